@@ -1,0 +1,29 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(benirama::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        std::printf("benirama %s\n", BENIRAMA_VERSION);
+        return 0;
+    }
+    const benirama::CommandLineRequest request = benirama::ParseCommandLine(benirama::RebuildCommandLine(args));
+    if (!request.ok) {
+        std::fprintf(stderr, "benirama: %s\nTry 'benirama --help'.\n", request.error.c_str());
+        return 2;
+    }
+    if (!request.batch) {
+        std::fputs("benirama: the editor window is not built yet in this version; "
+                   "see 'benirama --help'.\n", stderr);
+        return 1;
+    }
+    std::fputs("benirama: batch rendering is not built yet in this version.\n", stderr);
+    return 1;
+}

@@ -1,0 +1,17 @@
+# Warnings for our own targets: everything useful on, no warnings tolerated in our code.
+function(benirama_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+  if(BENIRAMA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+option(BENIRAMA_WERROR "Treat warnings in our code as errors" ON)
+
+# One library target per folder: benirama_library(<folder> SOURCES ... [PUBLIC_LIBS ...])
+function(benirama_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  benirama_warnings(${name})
+endfunction()
