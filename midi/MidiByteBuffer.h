@@ -1,0 +1,45 @@
+#pragma once
+// A fixed-capacity byte block shared by sequences (the file image) and tracks (one chunk).
+// Invariant: 0 <= length <= capacity; the block is zero-filled when allocated and never grows,
+// so every reader checks positions against length (or a chunk end) before it reads.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace benirama {
+
+// The capacity every caller of the engine passes: one file image, and 3 bytes per event slot.
+constexpr uint32_t kMidiCapacity = 0x60000;
+
+class MidiByteBuffer {
+public:
+    explicit MidiByteBuffer(uint32_t capacity);
+    ~MidiByteBuffer();
+    MidiByteBuffer(const MidiByteBuffer&) = delete;
+    MidiByteBuffer& operator=(const MidiByteBuffer&) = delete;
+
+    int32_t Length() const { return length_; }
+    uint32_t Capacity() const { return capacity_; }
+    const uint8_t* Bytes() const { return bytes_; }
+    uint8_t* Bytes() { return bytes_; }
+    bool IsAllocated() const { return bytes_ != nullptr; }
+
+    // Sets the number of valid bytes, kept within 0..capacity.
+    void SetLength(int32_t length);
+
+    // Copies at most capacity bytes; returns the number copied.
+    int32_t Assign(const uint8_t* data, size_t size);
+
+    // Writes length bytes to path (atomic replace). GENE 01000007 with the path on failure.
+    int SaveFile(const std::string& path) const;
+
+    int32_t position = 0;  // read position while parsing
+
+private:
+    int32_t length_ = 0;
+    uint8_t* bytes_ = nullptr;
+    uint32_t capacity_ = 0;
+};
+
+}  // namespace benirama
