@@ -1,6 +1,9 @@
 #include "platform/AlsaMidiPort.h"
 
+#include <alsa/asoundlib.h>
 #include <rtmidi/RtMidi.h>
+
+#include <cerrno>
 
 #include "platform/SoundLog.h"
 
@@ -26,10 +29,30 @@ MidiPortError ErrorOf(RtMidiError::Type type) {
     }
 }
 
+// RtMidi prints to standard error when it cannot open the sequencer, before it throws; a
+// trial open of our own answers the common case (no sequencer at all) quietly.
+bool SequencerReachable(std::string& why) {
+    snd_seq_t* sequencer = nullptr;
+    const int err = snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
+    if (err < 0) {
+        why = snd_strerror(err);
+        if (err == -ENOENT) why += "; the kernel's ALSA sequencer (/dev/snd/seq) is missing";
+        return false;
+    }
+    snd_seq_close(sequencer);
+    return true;
+}
+
 // RtMidi reports a sequencer it cannot open by throwing from its constructor; nothing of it
 // may leave this file.
 std::unique_ptr<RtMidiOut> MakeClient(MidiPortError& error, std::string& reason) {
     SoundLogCapture capture;
+    std::string why;
+    if (!SequencerReachable(why)) {
+        error = MidiPortError::kNoDevice;
+        reason = "The ALSA MIDI sequencer is not reachable (" + why + ")";
+        return nullptr;
+    }
     try {
         return std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, kClientName);
     } catch (const RtMidiError& e) {

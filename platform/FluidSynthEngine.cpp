@@ -25,6 +25,11 @@ int FluidSynthEngine::Create(double sampleRate, double gain, const std::string& 
     SoundLogCapture capture;
     std::string path = soundFontPath;
     if (path.empty() && !FindSoundFont(path, reason)) return 0;
+    // FluidSynth would hand a file it cannot read to its other loaders, which only add noise.
+    if (!fluid_is_soundfont(path.c_str())) {
+        reason = "The sound font " + path + " is missing or not a SoundFont 2 file";
+        return 0;
+    }
 
     settings_ = new_fluid_settings();
     if (!settings_) {

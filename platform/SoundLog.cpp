@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
+#include <glib.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -51,6 +52,17 @@ void AlsaLog(const char* file, int line, const char* function, int err, const ch
     WriteToStandardError("ALSA", text);
 }
 
+// FluidSynth's DLS loader (libinstpatch) reports through GLib, without a log domain.
+void GlibLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
+    if (currentCapture) {
+        if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+            AppendToSoundLogCapture(message);
+        }
+        return;
+    }
+    g_log_default_handler(domain, level, message, data);
+}
+
 }  // namespace
 
 void AppendToSoundLogCapture(const char* text) {
@@ -67,6 +79,10 @@ void InstallSoundLogRouting() {
             fluid_set_log_function(level, FluidLog, nullptr);
         }
         snd_lib_error_set_handler(AlsaLog);
+        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
+                                                        G_LOG_FLAG_RECURSION);
+        g_log_set_handler(nullptr, levels, GlibLog, nullptr);
+        g_log_set_handler("libInstPatch", levels, GlibLog, nullptr);
     });
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// FluidSynth and ALSA print their own messages to standard error, and standard output belongs
+// FluidSynth, ALSA and GLib (under FluidSynth's DLS loader) print their own messages to standard error, and standard output belongs
 // to our coded diagnostics. Once installed, their messages are routed here: while a
 // SoundLogCapture lives on a thread, whatever the libraries report on that thread is collected
 // for the failure reason of the operation under way; elsewhere only errors reach standard
