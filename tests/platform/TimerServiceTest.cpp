@@ -44,8 +44,8 @@ void LogFiring(const TimerFiring& firing, void* user) {
 }
 
 TEST(TimerService, FiresInDueOrderAndNeverBeforeItsDueTime) {
+    FiringLog log;  // declared first: it must outlive the timer thread
     TimerService service;
-    FiringLog log;
     const TimerTime start = TimerClock::now();
     const uint32_t third = service.SetTimerAt(start + milliseconds(30), LogFiring, &log);
     const uint32_t first = service.SetTimerAt(start + milliseconds(10), LogFiring, &log);
@@ -82,8 +82,9 @@ void ChainStep(const TimerFiring& firing, void* user) {
 }
 
 TEST(TimerService, ChainCountsEachDelayFromThePreviousDueTime) {
+    Chain chain{nullptr, {}, 40};
     TimerService service;
-    Chain chain{&service, {}, 40};
+    chain.service = &service;
     const TimerTime start = TimerClock::now();
     ASSERT_NE(service.SetTimerAt(start + milliseconds(2), ChainStep, &chain), 0u);
     ASSERT_TRUE(chain.log.WaitFor(40));
@@ -143,8 +144,9 @@ void KillerFired(const TimerFiring& firing, void* user) {
 }
 
 TEST(TimerService, CallbackMayKillOtherTimersAndItself) {
+    KillerState state{nullptr};
     TimerService service;
-    KillerState state{&service};
+    state.service = &service;
     state.victim = service.SetTimer(10000, VictimFired, &state);
     state.self = service.SetTimer(1, KillerFired, &state);
     const TimerTime giveUp = TimerClock::now() + kPatience;
@@ -157,8 +159,8 @@ TEST(TimerService, CallbackMayKillOtherTimersAndItself) {
 }
 
 TEST(TimerService, WakeFiresALongRestAtOnceKeepingItsDueTime) {
-    TimerService service;
     FiringLog log;
+    TimerService service;
     const TimerTime due = TimerClock::now() + std::chrono::seconds(600);
     const uint32_t id = service.SetTimerAt(due, LogFiring, &log);
     EXPECT_EQ(service.WakeTimer(id), 1);
@@ -188,8 +190,9 @@ void SlowStep(const TimerFiring& firing, void* user) {
 }
 
 TEST(TimerService, KillTimersForWaitsForTheRunningCallbackAndCancelsWhatItSets) {
+    SlowChain chain{nullptr};
     TimerService service;
-    SlowChain chain{&service};
+    chain.service = &service;
     ASSERT_NE(service.SetTimer(0, SlowStep, &chain), 0u);
     const TimerTime giveUp = TimerClock::now() + kPatience;
     while (chain.calls.load() < 2 && TimerClock::now() < giveUp) {
@@ -219,8 +222,8 @@ void SlowOnceFired(const TimerFiring&, void* user) {
 }
 
 TEST(TimerService, KillTimerOfAFiringTimerReturnsAfterItsCallback) {
-    TimerService service;
     SlowOnce state;
+    TimerService service;
     const uint32_t id = service.SetTimer(1, SlowOnceFired, &state);
     const TimerTime giveUp = TimerClock::now() + kPatience;
     while (!state.started && TimerClock::now() < giveUp) std::this_thread::sleep_for(milliseconds(1));
@@ -234,9 +237,9 @@ void CountFiring(const TimerFiring&, void* user) {
 }
 
 TEST(TimerService, ManyThreadsSettingKillingAndWakingAgree) {
-    TimerService service;
     std::atomic<int> fired{0};
     std::atomic<int> expected{0};
+    TimerService service;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
