@@ -46,10 +46,15 @@ int AtomicFileWriter::Begin(const std::string& path) {
     // O_EXCL with a fresh name rather than mkstemp: the file gets the mode a plain create
     // would give (0666 less the umask) without touching the process's umask.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string temp = JoinPath(folder, "." + BaseName(path) + "." +
-                                                      std::to_string(::getpid()) + "-" +
-                                                      std::to_string(counter++) + "-" +
-                                                      std::to_string(random() & 0xFFFFFF));
+        std::string name = ".";
+        name += BaseName(path);
+        name += '.';
+        name += std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(counter++);
+        name += '-';
+        name += std::to_string(random() & 0xFFFFFF);
+        const std::string temp = JoinPath(folder, name);
         fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temp_ = temp;

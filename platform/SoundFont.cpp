@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/SoundLog.h"
 #include "support/Files.h"
 
 namespace benirama {
@@ -23,6 +24,7 @@ bool IsUsableSoundFont(const std::string& path, std::string& why) {
         why = "not a readable file";
         return false;
     }
+    SoundLogCapture quiet;  // FluidSynth logs why it refuses a file; the caller gets "why"
     if (!fluid_is_soundfont(path.c_str())) {
         why = "not a SoundFont 2 file";
         return false;
