@@ -3,7 +3,8 @@
 // All ports of the process share one FluidSynth instance and one audio output: the sound
 // font is loaded once, the audio stream stays open between playbacks, and a closing port
 // lets its notes ring out instead of cutting them. The first port opened on a silent
-// synthesizer finds it in its power-on state, as a freshly opened device would be.
+// synthesizer finds it in its power-on state, as a freshly opened device would be. Being one
+// synthesizer, a reset or a closing silences the notes of every port.
 
 #include <string>
 #include <vector>

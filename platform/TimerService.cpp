@@ -150,7 +150,12 @@ void TimerService::Run() {
         runningId_ = entry.id;
         runningUser_ = entry.user;
         lock.unlock();
-        entry.callback(TimerFiring{entry.id, entry.due, TimerClock::now(), entry.early}, entry.user);
+        // A throwing callback would end the process from this thread; the service outlives it.
+        try {
+            entry.callback(TimerFiring{entry.id, entry.due, TimerClock::now(), entry.early},
+                           entry.user);
+        } catch (...) {
+        }
         lock.lock();
         if (std::find(killing_.begin(), killing_.end(), entry.user) != killing_.end()) {
             queue_.RemoveFor(entry.user);
