@@ -26,7 +26,7 @@ int FluidSynthEngine::Create(double sampleRate, double gain, const std::string& 
     std::string path = soundFontPath;
     if (path.empty() && !FindSoundFont(path, reason)) return 0;
     // FluidSynth would hand a file it cannot read to its other loaders, which only add noise.
-    if (!fluid_is_soundfont(path.c_str())) {
+    if (!IsSoundFont2File(path)) {
         reason = "The sound font " + path + " is missing or not a SoundFont 2 file";
         return 0;
     }

@@ -1,13 +1,13 @@
 #include "platform/SoundFont.h"
 
-#include <fluidsynth.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include "platform/SoundLog.h"
 #include "support/Files.h"
 
 namespace benirama {
@@ -24,8 +24,7 @@ bool IsUsableSoundFont(const std::string& path, std::string& why) {
         why = "not a readable file";
         return false;
     }
-    SoundLogCapture quiet;  // FluidSynth logs why it refuses a file; the caller gets "why"
-    if (!fluid_is_soundfont(path.c_str())) {
+    if (!IsSoundFont2File(path)) {
         why = "not a SoundFont 2 file";
         return false;
     }
@@ -33,6 +32,21 @@ bool IsUsableSoundFont(const std::string& path, std::string& why) {
 }
 
 }  // namespace
+
+bool IsSoundFont2File(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char header[12];
+    size_t got = 0;
+    while (got < sizeof header) {
+        const ssize_t n = ::read(fd, header + got, sizeof header - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return got == sizeof header && std::memcmp(header, "RIFF", 4) == 0 &&
+           std::memcmp(header + 8, "sfbk", 4) == 0;
+}
 
 int FindSoundFontIn(const char* variableValue, const std::string& folder, std::string& path,
                     std::string& reason) {

@@ -18,4 +18,8 @@ int FindSoundFont(std::string& path, std::string& reason);
 int FindSoundFontIn(const char* variableValue, const std::string& folder, std::string& path,
                     std::string& reason);
 
+// Whether path is a file that starts as a SoundFont 2 does: "RIFF", a size, "sfbk". Checked by
+// hand because FluidSynth's own test hands other files to its DLS loader, which leaks and logs.
+bool IsSoundFont2File(const std::string& path);
+
 }  // namespace benirama
