@@ -1,0 +1,268 @@
+#include "picture/Surface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+#include <QString>
+
+#include "support/ShiftJis.h"
+
+namespace benirama {
+
+namespace {
+
+QColor ToQColor(Rgb colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+Rgb FromQRgb(QRgb value) {
+    return Rgb{static_cast<uint8_t>(qRed(value)), static_cast<uint8_t>(qGreen(value)),
+               static_cast<uint8_t>(qBlue(value))};
+}
+
+int32_t NonNegative(int32_t value) { return value < 0 ? 0 : value; }
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    return PixelRect{std::max(a.left, b.left), std::max(a.top, b.top),
+                     std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+QRect ToQRect(const PixelRect& rect) {
+    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+// Rounds the quotient towards plus infinity; divisor > 0.
+int64_t CeilDiv(int64_t dividend, int64_t divisor) {
+    int64_t quotient = dividend / divisor;
+    if (dividend % divisor != 0 && dividend > 0) ++quotient;
+    return quotient;
+}
+
+}  // namespace
+
+QFont ToQFont(const SurfaceFont& font) {
+    QFont result(font.face == FontFace::kScore ? QStringLiteral("IPAGothic")
+                                               : QStringLiteral("IPAPGothic"));
+    result.setStyleHint(QFont::SansSerif);
+    result.setFixedPitch(font.face == FontFace::kScore);
+    result.setPixelSize(font.pixelHeight > 0 ? font.pixelHeight : kDefaultSurfaceFont.pixelHeight);
+    return result;
+}
+
+Surface::Surface(int32_t width, int32_t height, double devicePixelRatio)
+    : width_(NonNegative(width)),
+      height_(NonNegative(height)),
+      devicePixelRatio_(devicePixelRatio > 0.0 ? devicePixelRatio : 1.0) {
+    if (width_ == 0 || height_ == 0) return;
+    image_ = QImage(static_cast<int>(std::ceil(width_ * devicePixelRatio_)),
+                    static_cast<int>(std::ceil(height_ * devicePixelRatio_)),
+                    QImage::Format_RGB32);
+    if (image_.isNull()) return;
+    image_.setDevicePixelRatio(devicePixelRatio_);
+    image_.fill(Qt::white);
+}
+
+Surface::Surface(const QImage& image)
+    : image_(image.convertToFormat(QImage::Format_RGB32)),
+      devicePixelRatio_(image.devicePixelRatio() > 0.0 ? image.devicePixelRatio() : 1.0) {
+    width_ = static_cast<int32_t>(image_.width() / devicePixelRatio_);
+    height_ = static_cast<int32_t>(image_.height() / devicePixelRatio_);
+}
+
+Surface::Surface(QPainter& painter, int32_t width, int32_t height)
+    : painter_(&painter), width_(NonNegative(width)), height_(NonNegative(height)) {}
+
+bool Surface::DrawsDirectly() const {
+    return painter_ == nullptr && !image_.isNull() && devicePixelRatio_ == 1.0;
+}
+
+template <typename Paint>
+void Surface::WithPainter(Paint&& paint) {
+    if (painter_ != nullptr) {
+        painter_->save();
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        paint(*painter_);
+        painter_->restore();
+        return;
+    }
+    if (image_.isNull()) return;
+    QPainter painter(&image_);
+    paint(painter);
+}
+
+void Surface::PutPixel(int32_t x, int32_t y, Rgb colour) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (DrawsDirectly()) {
+        reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = qRgb(colour.red, colour.green, colour.blue);
+        return;
+    }
+    WithPainter([&](QPainter& painter) { painter.fillRect(QRect(x, y, 1, 1), ToQColor(colour)); });
+}
+
+Rgb Surface::PixelAt(int32_t x, int32_t y) const {
+    if (!HasImage() || x < 0 || y < 0 || x >= width_ || y >= height_) return kWhite;
+    const int deviceX = static_cast<int>(x * devicePixelRatio_);
+    const int deviceY = static_cast<int>(y * devicePixelRatio_);
+    return FromQRgb(image_.pixel(deviceX, deviceY));
+}
+
+void Surface::MoveTo(int32_t x, int32_t y) {
+    penX_ = x;
+    penY_ = y;
+}
+
+// Bresenham along the major axis, the last point left out so that joined segments set each
+// corner pixel once. The minor coordinate of step i is ceil(i * minor / major - 1/2) (ties
+// go back towards the start), computed in closed form so that only the steps inside the
+// surface are visited, however far outside the end points lie.
+void Surface::LineTo(int32_t x, int32_t y) {
+    const int64_t x0 = penX_;
+    const int64_t y0 = penY_;
+    penX_ = x;
+    penY_ = y;
+    const int64_t dx = x - x0;
+    const int64_t dy = y - y0;
+    if (dx == 0 && dy == 0) return;
+    if (!DrawsDirectly()) {
+        WithPainter([&](QPainter& painter) {
+            QPen pen(Qt::black, 1.0);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x + 0.5, y + 0.5));
+        });
+        return;
+    }
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t major = xMajor ? std::llabs(dx) : std::llabs(dy);
+    const int64_t minor = xMajor ? std::llabs(dy) : std::llabs(dx);
+    const int64_t majorStart = xMajor ? x0 : y0;
+    const int64_t minorStart = xMajor ? y0 : x0;
+    const int64_t majorSign = (xMajor ? dx : dy) > 0 ? 1 : -1;
+    const int64_t minorSign = (xMajor ? dy : dx) > 0 ? 1 : -1;
+    const int64_t majorLimit = xMajor ? width_ : height_;
+    // Steps whose major coordinate lies in [0, majorLimit).
+    int64_t first = 0;
+    int64_t last = major - 1;
+    if (majorSign > 0) {
+        first = std::max<int64_t>(first, -majorStart);
+        last = std::min<int64_t>(last, majorLimit - 1 - majorStart);
+    } else {
+        first = std::max<int64_t>(first, majorStart - (majorLimit - 1));
+        last = std::min<int64_t>(last, majorStart);
+    }
+    for (int64_t i = first; i <= last; ++i) {
+        const int64_t along = majorStart + majorSign * i;
+        const int64_t across = minorStart + minorSign * CeilDiv(2 * i * minor - major, 2 * major);
+        const int64_t px = xMajor ? along : across;
+        const int64_t py = xMajor ? across : along;
+        if (px >= 0 && py >= 0 && px < width_ && py < height_) {
+            PutPixel(static_cast<int32_t>(px), static_cast<int32_t>(py), kBlack);
+        }
+    }
+}
+
+void Surface::FillRect(const PixelRect& rect, Rgb colour) {
+    if (rect.IsEmpty()) return;
+    WithPainter([&](QPainter& painter) { painter.fillRect(ToQRect(rect), ToQColor(colour)); });
+}
+
+// The outline is stroked on the pixel centres of the box shrunk by one pixel, so the
+// ellipse's leftmost and rightmost pixels are left and right - 1, as its box says.
+void Surface::Ellipse(const PixelRect& bounds, Rgb fill) {
+    if (bounds.IsEmpty()) return;
+    WithPainter([&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 1.0));
+        painter.setBrush(ToQColor(fill));
+        painter.drawEllipse(QRectF(bounds.left, bounds.top, bounds.Width() - 1.0,
+                                   bounds.Height() - 1.0));
+    });
+}
+
+void Surface::SetPixel(int32_t x, int32_t y, Rgb colour) { PutPixel(x, y, colour); }
+
+SurfaceFont Surface::SelectFont(const SurfaceFont& font) {
+    const SurfaceFont previous = font_;
+    font_ = font;
+    return previous;
+}
+
+Rgb Surface::SetTextColour(Rgb colour) {
+    const Rgb previous = textColour_;
+    textColour_ = colour;
+    return previous;
+}
+
+Rgb Surface::SetBackgroundColour(Rgb colour) {
+    const Rgb previous = backgroundColour_;
+    backgroundColour_ = colour;
+    return previous;
+}
+
+BackgroundMode Surface::SetBackgroundMode(BackgroundMode mode) {
+    const BackgroundMode previous = backgroundMode_;
+    backgroundMode_ = mode;
+    return previous;
+}
+
+void Surface::DrawText(const PixelRect& rect, std::string_view sjisText, int32_t format) {
+    if (rect.IsEmpty() || sjisText.empty()) return;
+    const QString text = QString::fromStdString(SjisToUtf8Lossy(sjisText));
+    int flags = Qt::TextSingleLine;
+    if (format & kTextHCenter) {
+        flags |= Qt::AlignHCenter;
+    } else if (format & kTextRight) {
+        flags |= Qt::AlignRight;
+    } else {
+        flags |= Qt::AlignLeft;
+    }
+    if (format & kTextVCenter) {
+        flags |= Qt::AlignVCenter;
+    } else if (format & kTextBottom) {
+        flags |= Qt::AlignBottom;
+    } else {
+        flags |= Qt::AlignTop;
+    }
+    const QRect box = ToQRect(rect);
+    WithPainter([&](QPainter& painter) {
+        painter.setClipRect(box, Qt::IntersectClip);
+        painter.setFont(ToQFont(font_));
+        if (backgroundMode_ == BackgroundMode::kOpaque) {
+            const QRect extent = painter.boundingRect(box, flags, text) & box;
+            painter.fillRect(extent, ToQColor(backgroundColour_));
+        }
+        painter.setPen(ToQColor(textColour_));
+        painter.drawText(box, flags, text);
+    });
+}
+
+void Surface::CopyFrom(const Surface& source, const PixelRect& sourceRect, int32_t x, int32_t y) {
+    if (!source.HasImage()) return;
+    const PixelRect inside =
+        Intersect(sourceRect, PixelRect{0, 0, source.Width(), source.Height()});
+    if (inside.IsEmpty()) return;
+    const int64_t destX = static_cast<int64_t>(x) + (inside.left - sourceRect.left);
+    const int64_t destY = static_cast<int64_t>(y) + (inside.top - sourceRect.top);
+    // Copying within one surface reads from a snapshot, so overlapping areas copy correctly.
+    const QImage pixels = (&source == this) ? source.image_.copy() : source.image_;
+    const double ratio = source.devicePixelRatio_;
+    WithPainter([&](QPainter& painter) {
+        painter.drawImage(QRectF(destX, destY, inside.Width(), inside.Height()), pixels,
+                          QRectF(inside.left * ratio, inside.top * ratio,
+                                 inside.Width() * ratio, inside.Height() * ratio));
+    });
+}
+
+void Surface::StretchFrom(const Surface& source, const PixelRect& sourceRect,
+                          const PixelRect& destination) {
+    if (!source.HasImage() || destination.IsEmpty() || sourceRect.IsEmpty()) return;
+    const QImage pixels = (&source == this) ? source.image_.copy() : source.image_;
+    const double ratio = source.devicePixelRatio_;
+    WithPainter([&](QPainter& painter) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QRectF(ToQRect(destination)), pixels,
+                          QRectF(sourceRect.left * ratio, sourceRect.top * ratio,
+                                 sourceRect.Width() * ratio, sourceRect.Height() * ratio));
+    });
+}
+
+}  // namespace benirama
