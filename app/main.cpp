@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BatchRender.h"
 #include "app/CommandLine.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,5 @@ int main(int argc, char** argv) {
                    "see 'benirama --help'.\n", stderr);
         return 1;
     }
-    std::fputs("benirama: batch rendering is not built yet in this version.\n", stderr);
-    return 1;
+    return benirama::RunBatchProcess(request, argc, argv);
 }
