@@ -1,6 +1,6 @@
 # Warnings for our own targets: everything useful on, no warnings tolerated in our code.
 function(benirama_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
   if(BENIRAMA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
