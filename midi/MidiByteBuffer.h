@@ -1,7 +1,8 @@
 #pragma once
 // A fixed-capacity byte block shared by sequences (the file image) and tracks (one chunk).
-// Invariant: 0 <= length <= capacity; the block is zero-filled when allocated and never grows,
-// so every reader checks positions against length (or a chunk end) before it reads.
+// Invariant: 0 <= length <= capacity; the block is allocated zero-filled on first
+// use, only as large as an assigned chunk until it is written to (most tracks need none) and never grows, so every reader checks
+// positions against length (or a chunk end) before it reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +22,11 @@ public:
 
     int32_t Length() const { return length_; }
     uint32_t Capacity() const { return capacity_; }
-    const uint8_t* Bytes() const { return bytes_; }
-    uint8_t* Bytes() { return bytes_; }
-    bool IsAllocated() const { return bytes_ != nullptr; }
+    // The whole block for writing, allocated on first use; null (and capacity 0) when memory
+    // ran out.
+    uint8_t* Bytes();
+    // The valid bytes for reading (at least Length() of them); null while nothing was stored.
+    const uint8_t* View() const { return bytes_; }
 
     // Sets the number of valid bytes, kept within 0..capacity.
     void SetLength(int32_t length);
@@ -37,8 +40,11 @@ public:
     int32_t position = 0;  // read position while parsing
 
 private:
+    bool Allocate(uint32_t size);
+
     int32_t length_ = 0;
     uint8_t* bytes_ = nullptr;
+    uint32_t allocated_ = 0;
     uint32_t capacity_ = 0;
 };
 

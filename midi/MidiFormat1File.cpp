@@ -52,8 +52,8 @@ int MidiFormat1File::LoadImage(const uint8_t* data, size_t size, const char* pat
     int32_t announced = 0;
     do {
         int32_t length = Length();
-        if (!(length >= 4 && std::memcmp(Bytes(), "MThd", 4) == 0) &&
-            !StripPrefixedHeader(Bytes(), "MThd", length)) {
+        if (!(length >= 4 && std::memcmp(View(), "MThd", 4) == 0) &&
+            !(length >= 132 && StripPrefixedHeader(Bytes(), "MThd", length))) {
             ReportFormat1Error(m1dt::kNotMidi);
             break;
         }
@@ -62,16 +62,16 @@ int MidiFormat1File::LoadImage(const uint8_t* data, size_t size, const char* pat
             ReportFormat1Error(m1dt::kNotMidi);
             break;
         }
-        if (ReadBigEndian16(Bytes() + 8) != 1) {
+        if (ReadBigEndian16(View() + 8) != 1) {
             ReportFormat1Error(m1dt::kNotFormat1);
             break;
         }
-        announced = ReadBigEndian16(Bytes() + 10);
+        announced = ReadBigEndian16(View() + 10);
         if (announced >= 64) {
             ReportFormat1Error(m1dt::kTrackCount);
             announced = 32;
         }
-        resolution_ = ReadBigEndian16(Bytes() + 12);
+        resolution_ = ReadBigEndian16(View() + 12);
         format1 = true;
     } while (false);
 
@@ -83,7 +83,7 @@ int MidiFormat1File::LoadImage(const uint8_t* data, size_t size, const char* pat
                 break;
             }
             ResetFormat1TrackWarnings();
-            auto track = MidiTrack::ParseTrack(Length(), position, Bytes(), trackCapacity_);
+            auto track = MidiTrack::ParseTrack(Length(), position, View(), trackCapacity_);
             const int32_t chunkSize = track->Length();
             tracks_.push_back(std::move(track));
             // A chunk that could not be read gives no way to find the next one.

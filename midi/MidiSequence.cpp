@@ -73,7 +73,7 @@ std::unique_ptr<MidiSequence> MidiSequence::LoadImage(const uint8_t* data, size_
     sequence->state_ = sequence_state::kRaw;
 
     if (sequence->ReadFormat0Header(0)) {
-        sequence->track_ = MidiTrack::ParseTrack(sequence->Length(), kHeaderSize, sequence->Bytes(), capacity);
+        sequence->track_ = MidiTrack::ParseTrack(sequence->Length(), kHeaderSize, sequence->View(), capacity);
         sequence->state_ = sequence_state::kPlayForm;
         sequence->ToEditForm();
         return sequence;
@@ -90,17 +90,19 @@ std::unique_ptr<MidiSequence> MidiSequence::LoadImage(const uint8_t* data, size_
 }
 
 int MidiSequence::ReadFormat0Header(int report) {
-    uint8_t* bytes = Bytes();
     const int32_t length = Length();
     if (length <= 0 || position < 0) return 0;
+    const uint8_t* bytes = View();
     if (!HasTag(bytes, length, position, "MThd")) {
         if (!HasTag(bytes, length, position + 128, "MThd")) {
             if (report) ReportFormat0Error(m0dt::kNotMidi);
             return 0;
         }
         // A MacBinary header in front of the file.
-        std::memmove(bytes + position, bytes + position + 128, static_cast<size_t>(length - position - 128));
+        uint8_t* writable = Bytes();
+        std::memmove(writable + position, writable + position + 128, static_cast<size_t>(length - position - 128));
         SetLength(length - 128);
+        bytes = writable;
     }
     if (static_cast<int64_t>(position) + kHeaderSize > Length()) {
         if (report) ReportFormat0Error(m0dt::kNotMidi);
@@ -224,7 +226,7 @@ int MidiSequence::Serialize(int orderFlag) {
 int MidiSequence::SaveParsedBack(const std::string& path, int orderFlag) {
     const int serialized = Serialize(orderFlag);
     const int saved = SaveFile(path);
-    track_ = MidiTrack::ParseTrack(Length(), kHeaderSize, Bytes(), Capacity());
+    track_ = MidiTrack::ParseTrack(Length(), kHeaderSize, View(), Capacity());
     state_ = sequence_state::kPlayForm;
     return serialized && saved ? 1 : 0;
 }

@@ -15,10 +15,20 @@ int32_t ClampTicks(int64_t ticks) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-MidiTrack::MidiTrack(uint32_t capacity) : MidiByteBuffer(capacity) {
-    const int32_t slots = static_cast<int32_t>(Capacity() / 3);
-    events_ = static_cast<MidiEvent**>(AllocZeroed(sizeof(MidiEvent*) * static_cast<size_t>(slots)));
-    slots_ = events_ ? slots : 0;
+MidiTrack::MidiTrack(uint32_t capacity)
+    : MidiByteBuffer(capacity), slots_(static_cast<int32_t>(capacity / 3)) {}
+
+bool MidiTrack::Reserve(int32_t slots) {
+    if (slots <= allocated_) return true;
+    if (slots > slots_) return false;
+    const int32_t grown = std::min(slots_, std::max({slots, allocated_ * 2, 64}));
+    auto* table = static_cast<MidiEvent**>(AllocZeroed(sizeof(MidiEvent*) * static_cast<size_t>(grown)));
+    if (!table) return false;
+    if (count_ > 0) std::memcpy(table, events_, sizeof(MidiEvent*) * static_cast<size_t>(count_));
+    FreeBlock(events_);
+    events_ = table;
+    allocated_ = grown;
+    return true;
 }
 
 MidiTrack::~MidiTrack() {
@@ -42,7 +52,7 @@ std::vector<int64_t> MidiTrack::AbsoluteTicks() const {
 
 int32_t MidiTrack::Append(std::unique_ptr<MidiEvent> event) {
     if (!event) return -1;
-    if (count_ >= slots_) {
+    if (count_ >= slots_ || !Reserve(count_ + 1)) {
         ReportMidiTrackError(mdtk::kTooMuchData);
         return -1;
     }
@@ -62,7 +72,7 @@ int32_t MidiTrack::InsertAt(int32_t index, int mode, std::unique_ptr<MidiEvent> 
         ReportMidiTrackError(mdtk::kInternal);
         return -1;
     }
-    if (count_ >= slots_) {
+    if (count_ >= slots_ || !Reserve(count_ + 1)) {
         ReportMidiTrackError(mdtk::kTooMuchData);
         return -1;
     }

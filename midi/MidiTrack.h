@@ -1,7 +1,8 @@
 #pragma once
 // One track: a table of owned events in time order (each delta counts from the event before)
 // plus a byte buffer that holds the track's "MTrk" chunk while it is parsed or written.
-// Invariants: 0 <= Count() <= EventCapacity() (capacity / 3 slots, allocated once); a track in
+// Invariants: 0 <= Count() <= EventCapacity() (capacity / 3 slots; the table grows by doubling
+// up to that cap, so a small track holds a small table); a track in
 // edit form holds no NoteOn/NoteOff events, one in play form no Note events.
 
 #include <cstdint>
@@ -112,6 +113,7 @@ public:
 private:
     template <typename Predicate>
     void RemoveWhere(Predicate remove);
+    bool Reserve(int32_t slots);
     void ShiftUp(int32_t at);
     bool NoteOffTableFull(int32_t& reported);
     void MoveEndOfTrackLast();
@@ -120,7 +122,8 @@ private:
     void ParseEvents(int32_t chunkSize);
 
     MidiEvent** events_ = nullptr;
-    int32_t slots_ = 0;
+    int32_t slots_ = 0;      // the cap
+    int32_t allocated_ = 0;  // slots in events_
     int32_t count_ = 0;
     int32_t state_ = track_state::kNew;
 };

@@ -188,6 +188,10 @@ int MidiTrack::ToPlayForm() {
         if (events_[i]->delta < 0) return ToPlayFormStepwise();
     }
     PrepareNotesForPlay();
+    int32_t notes = 0;
+    for (int32_t i = 0; i < count_; ++i) notes += events_[i]->kind == MidiKind::Note;
+    // Without memory for the grown table the stepwise form reports each refused insert.
+    if (!Reserve(count_ + std::min(notes, slots_ - count_))) return ToPlayFormStepwise();
 
     struct PendingOff {
         int64_t tick;

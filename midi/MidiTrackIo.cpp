@@ -271,7 +271,7 @@ std::unique_ptr<MidiTrack> MidiTrack::ParseTrack(int32_t imageLength, int32_t po
 }
 
 void MidiTrack::ParseEvents(int32_t chunkSize) {
-    const uint8_t* bytes = Bytes();
+    const uint8_t* bytes = View();
     const int32_t end = chunkSize;
     int32_t pos = 8;
     while (pos < end) {
@@ -411,6 +411,7 @@ int MidiTrack::WriteTrackChunk(const char id[4]) {
         return 0;
     }
     uint8_t* bytes = Bytes();
+    if (!bytes) return 0;
     const int64_t capacity = Capacity();
     int64_t written = 8;
     int64_t carried = 0;
