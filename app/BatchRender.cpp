@@ -22,11 +22,15 @@ constexpr const char* kTuningNames[] = {"hira", "kumoi", "gaku", "nogi", "kokin"
 constexpr int32_t kFitLowest = 62;
 constexpr int32_t kFitHighest = 81;
 
-// Moves the song by octaves: first up until its lowest note is at least kFitLowest, then down
-// while its highest note is above kFitHighest (a wide song ends with its top in range and its
-// bottom possibly below). Notes are kept within 1..127 by TransposeNotes, so each loop ends;
-// the bound only guards against a document that refuses to move.
-void FitIntoRange(CSongData& song) {
+void Explain(const char* what, const std::string& path) {
+    std::fprintf(stderr, "benirama: %s: \"%s\"\n", what, path.c_str());
+}
+
+}  // namespace
+
+// Notes are kept within 1..127 by TransposeNotes, so each loop ends; the bounds only guard
+// against a document that refuses to move.
+void FitSongIntoRange(CSongData& song) {
     int32_t lowest = 0;
     int32_t highest = 0;
     song.NoteRange(-1, -1, lowest, highest);
@@ -39,12 +43,6 @@ void FitIntoRange(CSongData& song) {
         song.NoteRange(-1, -1, lowest, highest);
     }
 }
-
-void Explain(const char* what, const std::string& path) {
-    std::fprintf(stderr, "benirama: %s: \"%s\"\n", what, path.c_str());
-}
-
-}  // namespace
 
 int32_t BatchLayout(const CommandLineRequest& request) {
     return request.layoutName == "tate" ? kVerticalScore : kHorizontalScore;
@@ -74,7 +72,7 @@ BatchResult RunBatch(const CommandLineRequest& request, SettingsBlock& settings,
     }
     song.ChangeKey(song.keyIndex(), 0);
     song.ChangeKey(song.keyIndex(), request.key);
-    FitIntoRange(song);
+    FitSongIntoRange(song);
 
     renderer.SetFirstStringPitch(request.firstString);
     const int32_t tuningId = BatchTuningId(request);

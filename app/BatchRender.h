@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "render/ScoreRenderer.h"
+#include "score/CSongData.h"
 #include "support/SettingsBlock.h"
 
 namespace benirama {
@@ -25,6 +26,11 @@ int32_t BatchLayout(const CommandLineRequest& request);
 // Tuning id named by the tuning name ("hira", "kumoi", "gaku", "nogi", "kokin", compared
 // exactly), or -1 when it names none.
 int32_t BatchTuningId(const CommandLineRequest& request);
+
+// Moves the song by octaves: up until its lowest note is at least 62, then down while its
+// highest note is above 81 (a song wider than that ends with its top in range and its bottom
+// possibly below). A song without notes is left as it is.
+void FitSongIntoRange(CSongData& song);
 
 // Loads the song, transposes it to the requested key and into the koto's range by octaves,
 // sets the first-string pitch and tuning of the panels, writes the whole-score image and
