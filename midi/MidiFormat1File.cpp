@@ -179,9 +179,28 @@ int MidiFormat1File::MergeInto(MidiSequence& destination) {
         queues.push_back(track->TakeEvents());
         total += queues.back().size();
     }
-    std::vector<std::unique_ptr<MidiEvent>> merged;
-    merged.reserve(total);
-    std::vector<size_t> listed;
+    MidiTrack& target = *destination.Track();
+    target.Reserve(static_cast<int32_t>(std::min<size_t>(total + 1, static_cast<size_t>(target.EventCapacity()))));
+    // Only one End of Track stays, at the very end: one that something follows is dropped and
+    // its delta goes on to that next event.
+    std::unique_ptr<MidiEvent> pendingEnd;
+    int64_t carry = 0;
+    bool full = false;
+    auto emit = [&](std::unique_ptr<MidiEvent> e) {
+        if (pendingEnd) {
+            carry += pendingEnd->delta;
+            pendingEnd.reset();
+        }
+        e->delta = ClampTicks(carry + e->delta);
+        carry = 0;
+        if (e->IsEndOfTrack()) {
+            pendingEnd = std::move(e);
+        } else if (target.Count() < target.EventCapacity()) {
+            target.Append(std::move(e));
+        } else {
+            full = true;
+        }
+    };
     for (;;) {
         size_t active = 0;
         size_t only = 0;
@@ -195,7 +214,7 @@ int MidiFormat1File::MergeInto(MidiSequence& destination) {
         }
         if (active == 0) break;
         if (active == 1) {
-            while (next[only] < queues[only].size()) merged.push_back(std::move(queues[only][next[only]++]));
+            while (next[only] < queues[only].size()) emit(std::move(queues[only][next[only]++]));
             continue;
         }
         bool first = true;
@@ -205,31 +224,16 @@ int MidiFormat1File::MergeInto(MidiSequence& destination) {
             if (e.delta == smallest) {
                 e.delta = first ? smallest : 0;
                 first = false;
-                merged.push_back(std::move(queues[k][next[k]++]));
+                emit(std::move(queues[k][next[k]++]));
             } else {
                 e.delta = ClampTicks(static_cast<int64_t>(e.delta) - smallest);
             }
         }
     }
     tracks_.clear();
-
-    // Only one End of Track stays, at the end; the others give their deltas onward.
-    MidiTrack& target = *destination.Track();
-    int64_t carry = 0;
-    bool full = false;
-    for (size_t i = 0; i < merged.size(); ++i) {
-        auto& e = merged[i];
-        if (e->IsEndOfTrack() && i + 1 < merged.size()) {
-            carry += e->delta;
-            continue;
-        }
-        e->delta = ClampTicks(carry + e->delta);
-        carry = 0;
-        if (target.Count() >= target.EventCapacity()) {
-            full = true;
-            continue;
-        }
-        target.Append(std::move(e));
+    if (pendingEnd) {
+        pendingEnd->delta = ClampTicks(carry + pendingEnd->delta);
+        target.Append(std::move(pendingEnd));
     }
     if (full) ReportMidiTrackError(mdtk::kTooMuchData);
     if (!target.Last() || !target.Last()->IsEndOfTrack()) target.AddEndOfTrack(0);

@@ -53,6 +53,8 @@ public:
     void Purge();
     // Removes (as RemoveAt) the first SysEx event of that classification; 1 when found.
     int RemoveFirstSysEx(uint32_t classification);
+    // Makes room for that many events in the table (at most the cap); 1 when there is room.
+    bool Reserve(int32_t slots);
     // Detaches every event (the caller owns them now); the track is left empty.
     std::vector<std::unique_ptr<MidiEvent>> TakeEvents();
 
@@ -113,7 +115,6 @@ public:
 private:
     template <typename Predicate>
     void RemoveWhere(Predicate remove);
-    bool Reserve(int32_t slots);
     void ShiftUp(int32_t at);
     bool NoteOffTableFull(int32_t& reported);
     void MoveEndOfTrackLast();

@@ -55,10 +55,15 @@ int MidiTrack::ToEditForm() {
             return ToEditFormStepwise();
         }
     }
-    std::array<std::vector<int32_t>, 16 * 128> pending;
-    std::array<size_t, 16 * 128> head{};
-    int64_t time = 0;
+    // One queue per channel and key, linked through the positions of the note-ons.
+    constexpr int32_t kNone = -1;
+    std::array<int32_t, 16 * 128> head;
+    std::array<int32_t, 16 * 128> tail;
+    head.fill(kNone);
+    tail.fill(kNone);
+    std::vector<int32_t> following(static_cast<size_t>(count_), kNone);
     std::vector<int64_t> startTick(static_cast<size_t>(count_));
+    int64_t time = 0;
     for (int32_t i = 0; i < count_; ++i) {
         MidiEvent* e = events_[i];
         time += e->delta;
@@ -69,9 +74,16 @@ int MidiTrack::ToEditForm() {
             e->kind = MidiKind::Note;
             e->duration = 0;
             startTick[static_cast<size_t>(i)] = time;
-            pending[key].push_back(i);
-        } else if (head[key] < pending[key].size()) {
-            const int32_t on = pending[key][head[key]++];
+            if (tail[key] == kNone) {
+                head[key] = i;
+            } else {
+                following[static_cast<size_t>(tail[key])] = i;
+            }
+            tail[key] = i;
+        } else if (head[key] != kNone) {
+            const int32_t on = head[key];
+            head[key] = following[static_cast<size_t>(on)];
+            if (head[key] == kNone) tail[key] = kNone;
             events_[on]->duration = ClampTicks(time - startTick[static_cast<size_t>(on)]);
             e->kind = MidiKind::Void;
         }
