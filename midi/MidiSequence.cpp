@@ -36,7 +36,10 @@ int ReadMidiImageFile(const std::string& path, uint32_t capacity, std::vector<ui
 
 MidiSequence::MidiSequence(uint32_t capacity) : MidiByteBuffer(capacity) {}
 
-MidiSequence::~MidiSequence() = default;
+MidiSequence::~MidiSequence() {
+    // A copy that is still being played is stopped before it goes.
+    DestroyPlayCopy();
+}
 
 std::unique_ptr<MidiSequence> MidiSequence::CreateEmpty(uint32_t capacity) {
     auto sequence = std::make_unique<MidiSequence>(capacity);

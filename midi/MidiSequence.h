@@ -10,6 +10,7 @@
 
 #include "midi/MidiByteBuffer.h"
 #include "midi/MidiTrack.h"
+#include "midi/PlaybackCallbacks.h"
 
 namespace benirama {
 
@@ -70,12 +71,33 @@ public:
     void SetResolutionValue(int32_t resolution) { resolution_ = resolution; }
     void SetStateValue(int32_t state) { state_ = state; }
 
-    // The copy being played (96 ticks per quarter, play form). The sequencer (Play, Stop,
-    // StartThread) makes, owns and destroys it through these; the main thread leaves it alone
-    // while a playback runs.
+    // Plays the sequence (edit form) on the embedded synthesizer: a play copy at 96 ticks per
+    // quarter in play form, with fromFirstNote 1 cut by the whole measures before the first
+    // note, is played by the playback thread. Waits for a playback that still runs (asking it
+    // to stop after 5 s) and returns once the new one has its player; 0 when it could not
+    // start, the end callback having run. One playback at a time in the process. UI thread.
+    int Play(PlaybackEndCallback endCallback, PlaybackEventCallback eventCallback,
+             int fromFirstNote, int loop);
+    // Ends the running playback (the one of any sequence) and waits for its thread, then
+    // destroys this sequence's play copy; returns 1. From the UI thread, or from the end
+    // callback on the playback thread.
+    int Stop();
+    // Starts the playback thread on this sequence (play form). startTick is the tick of the
+    // untrimmed song where it begins; startPosition (ticks, 0 = the beginning) first restores
+    // the channel state the song has there; endTick -1 plays to the end. With deleteWhenDone
+    // 1 the engine owns this object (made with new) and deletes it at the end. UI thread.
+    int StartThread(PlaybackEndCallback endCallback, PlaybackEventCallback eventCallback,
+                    int32_t startTick, int deleteWhenDone, int32_t startPosition,
+                    int32_t endTick, int loop);
+    // Moves the events of the whole measures before the first note-on (play form) to tick 0
+    // and returns the ticks cut.
+    int32_t TrimToFirstNote();
+
+    // The copy being played (96 ticks per quarter, play form). Replacing or destroying it
+    // first stops the playback when that copy is being played.
     MidiSequence* PlayCopy() const { return playCopy_.get(); }
-    void SetPlayCopy(std::unique_ptr<MidiSequence> copy) { playCopy_ = std::move(copy); }
-    void DestroyPlayCopy() { playCopy_.reset(); }
+    void SetPlayCopy(std::unique_ptr<MidiSequence> copy);
+    void DestroyPlayCopy();
 
 private:
     static std::unique_ptr<MidiSequence> LoadImage(const uint8_t* data, size_t size,
