@@ -6,7 +6,7 @@ BUILD     ?= build
 FUZZ_SECONDS ?= 60
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test asan tsan fuzz bench clean
+.PHONY: all deps configure build run test asan tsan fuzz bench screenshots clean
 
 all: build
 
@@ -49,6 +49,11 @@ bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBENIRAMA_BENCH=ON -DBENIRAMA_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@bash scripts/run-bench.sh build-bench
+
+# PNG pictures of a sample song in both score layouts, in $(BUILD)/screenshots/.
+screenshots: build
+	@cmake --build $(BUILD) --target make_song
+	@bash scripts/screenshots.sh $(BUILD)
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz build-bench

@@ -1,0 +1,68 @@
+// Page refresh of the score: RefreshPage rebuilds and draws every visible panel after each
+// edit, so one refresh of the 32 vertical panels must stay well inside a frame.
+
+#include <memory>
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include "render/PageBuilder.h"
+#include "score/CKotoSongData.h"
+#include "support/ShiftJis.h"
+
+namespace {
+
+using namespace benirama;
+
+void EnsureApplication() {
+    static std::unique_ptr<QGuiApplication> application;
+    if (application) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "render_bench";
+    static char* argv[] = {name, nullptr};
+    application = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// A busy page: every beat holds an eighth with a second string and a lyric, then two
+// sixteenths, and every fourth measure a push and a rest.
+std::unique_ptr<CKotoSongData> BusySong(int32_t measures) {
+    auto song = std::make_unique<CKotoSongData>();
+    song->NewSong(measures, 4, 0, 1);
+    const std::string lyric = Utf8ToSjis("さく").text;
+    for (int32_t m = 0; m < measures; ++m) {
+        for (int32_t beat = 0; beat < 4; ++beat) {
+            NoteWord word;
+            word.note = 62 + (m + beat) % 12;
+            word.push = (m % 4 == 0 && beat == 1) ? 1 : 0;
+            song->EnterNote(m, beat * 2, EncodeNoteWord(word), 1, 0, 0);
+            song->AddSecondNote(m, beat * 2, 74, 1, 0, 0);
+            song->SetLyric(m, beat * 2, lyric, 0);
+            if (m % 4 == 3 && beat == 3) {
+                song->EnterNote(m, beat * 2 + 1, SLOT_REST, 1, 0, 0);
+                continue;
+            }
+            word.push = 0;
+            word.note = 67;
+            song->EnterNote(m, beat * 2 + 1, EncodeNoteWord(word), 0, 0, 0);
+            word.note = 69;
+            song->EnterNote(m, beat * 2 + 1, EncodeNoteWord(word), 0, 1, 0);
+        }
+    }
+    return song;
+}
+
+void BM_RefreshPage(benchmark::State& state) {
+    EnsureApplication();
+    const int32_t layout = static_cast<int32_t>(state.range(0));
+    const auto song = BusySong(64);
+    const auto renderer = BuildPanels(layout, 0, 4, 0, {}, nullptr, nullptr);
+    for (auto _ : state) {
+        RefreshPage(*renderer, *song, 0, 1, layout);
+        benchmark::DoNotOptimize(renderer->PanelSurface(0));
+    }
+    state.counters["panels"] = PanelCountFor(layout);
+}
+BENCHMARK(BM_RefreshPage)->Arg(kVerticalScore)->Arg(kHorizontalScore)->Unit(benchmark::kMillisecond);
+
+}  // namespace
