@@ -105,7 +105,10 @@ BatchResult RunBatch(const CommandLineRequest& request, SettingsBlock& settings,
 int RunBatchProcess(const CommandLineRequest& request, int argc, char** argv) {
     // A batch run shows no window, so it needs no display server at all.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    // Only the program name reaches Qt: a song or image path must never be read as one of
+    // Qt's own options ("-platform", "-style", ...).
+    int qtArgc = argc > 0 ? 1 : 0;
+    QGuiApplication application(qtArgc, argv);
 
     SettingsBlock settings;
     BatchResult result = BatchResult::kImageNotWritten;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include "picture/Surface.h"
 #include "render/PageBuilder.h"
 #include "score/CKotoSongData.h"
 #include "support/ShiftJis.h"
@@ -64,5 +65,38 @@ void BM_RefreshPage(benchmark::State& state) {
     state.counters["panels"] = PanelCountFor(layout);
 }
 BENCHMARK(BM_RefreshPage)->Arg(kVerticalScore)->Arg(kHorizontalScore)->Unit(benchmark::kMillisecond);
+
+// The primitives a refresh is made of, one call each on a panel-sized surface: where the
+// time of a refresh goes.
+void BM_SurfacePrimitive(benchmark::State& state) {
+    EnsureApplication();
+    Surface surface(108, 144);
+    surface.SetBackgroundMode(BackgroundMode::kTransparent);
+    surface.SelectFont(SurfaceFont{FontFace::kScore, 16});
+    const std::string text = Utf8ToSjis("七").text;
+    const int64_t which = state.range(0);
+    int32_t i = 0;
+    for (auto _ : state) {
+        const int32_t y = (i++ % 8) * 16;
+        switch (which) {
+            case 0: surface.DrawText(PixelRect{38, y, 70, y + 16}, text, kTextVCenter); break;
+            case 1: surface.Ellipse(PixelRect{20, y, 30, y + 10}, kBlack); break;
+            case 2: surface.FillRect(PixelRect{0, y, 108, y + 16}, kWhite); break;
+            default:
+                surface.MoveTo(0, y);
+                surface.LineTo(108, y);
+                break;
+        }
+    }
+    state.SetLabel(which == 0 ? "DrawText" : which == 1 ? "Ellipse" : which == 2 ? "FillRect" : "LineTo");
+}
+BENCHMARK(BM_SurfacePrimitive)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The text conversion every DrawText makes before drawing.
+void BM_SjisToUtf8(benchmark::State& state) {
+    const std::string text = Utf8ToSjis("七").text;
+    for (auto _ : state) benchmark::DoNotOptimize(SjisToUtf8Lossy(text));
+}
+BENCHMARK(BM_SjisToUtf8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
