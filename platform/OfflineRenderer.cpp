@@ -6,7 +6,7 @@
 #include <functional>
 #include <numeric>
 
-#include "platform/AtomicFileWriter.h"
+#include "support/AtomicFileWriter.h"
 #include "platform/FluidSynthEngine.h"
 #include "platform/MidiPort.h"
 

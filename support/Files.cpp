@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/AtomicFileWriter.h"
 #include "support/Diagnostics.h"
 #include "support/UserMessage.h"
 
@@ -40,20 +41,6 @@ size_t ReadAll(int fd, void* buffer, size_t size) {
         done += static_cast<size_t>(n);
     }
     return done;
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -166,33 +153,11 @@ int32_t GetFileSizeOf(const std::string& path) {
     return static_cast<int32_t>(static_cast<uint32_t>(size));
 }
 
-int WriteWholeFile(const std::string& path, const void* data, size_t size) {
-    const std::string folder = GetParentFolder(path);
-    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    std::string temp = JoinPath(folder, "." + name + ".XXXXXX");
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        ReportCannotOpen(path, " file_name=");
-        return 0;
-    }
-    // mkstemp creates the file private to the user; give it the mode a plain create would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    const bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        ReportCannotOpen(path, " file_name=");
-        return 0;
-    }
-    // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 1;
+int WriteWholeFile(const std::string& path, const void* data, size_t size, FileSync sync) {
+    AtomicFileWriter writer;
+    if (!writer.Begin(path)) return 0;
+    writer.Write(data, size);
+    return writer.Commit(sync);
 }
 
 int ReadFileUpTo(const std::string& path, void* buffer, int32_t& count, int32_t maximum) {

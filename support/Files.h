@@ -41,11 +41,18 @@ int CanOpenFile(const std::string& path);
 // the low 32 bits.
 int32_t GetFileSizeOf(const std::string& path);
 
+// kDurable: the new bytes are on disk before the call returns, so even a power cut leaves
+// either the old or the new file. kFast: still atomic for the program (a crash or a full disk
+// never leaves a half-written file), but the system may hold the bytes a while; for files the
+// program can make again, such as the MIDI file written before each playback.
+enum class FileSync { kDurable, kFast };
+
 // Replaces the file at path with size bytes of data atomically: the bytes go to a temporary
-// file in the same folder, are flushed to disk and renamed over path, so a failure at any
-// point leaves the previous file as it was. Returns 1 on success; on failure writes
-// " file_name=" + path and GENE 01000007 with the path and returns 0.
-int WriteWholeFile(const std::string& path, const void* data, size_t size);
+// file in the same folder, are flushed and renamed over path, so a failure at any point leaves
+// the previous file as it was. Returns 1 on success; on failure writes " file_name=" + path and
+// GENE 01000007 with the path and returns 0.
+int WriteWholeFile(const std::string& path, const void* data, size_t size,
+                   FileSync sync = FileSync::kDurable);
 
 // Reads at most maximum bytes from the start of the file; count is what was read. A read of
 // exactly kLargeReadLimit bytes with that maximum reports the file as too large (GENE

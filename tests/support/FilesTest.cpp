@@ -81,6 +81,8 @@ TEST(WriteWholeFile, ReplacesTheFileAndLeavesNoTemporaryBehind) {
     const std::string file = temp.Write("song.kcn", "old contents");
     ASSERT_EQ(WriteWholeFile(file, "new", 3), 1);
     EXPECT_EQ(TempFolder::Read(file), "new");
+    ASSERT_EQ(WriteWholeFile(file, "newer", 5, FileSync::kFast), 1);
+    EXPECT_EQ(TempFolder::Read(file), "newer");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
     // Mode of a plain create (subject to the umask), not the private mode of a temporary file.
     struct stat st {};

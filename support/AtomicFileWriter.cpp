@@ -1,4 +1,4 @@
-#include "platform/AtomicFileWriter.h"
+#include "support/AtomicFileWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,9 +82,9 @@ int AtomicFileWriter::Write(const void* data, size_t size) {
     return 1;
 }
 
-int AtomicFileWriter::Commit() {
+int AtomicFileWriter::Commit(FileSync sync) {
     if (fd_ < 0) return 0;
-    const bool synced = !failed_ && ::fsync(fd_) == 0;
+    const bool synced = !failed_ && (sync == FileSync::kFast || ::fsync(fd_) == 0);
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     if (!synced || !closed || ::rename(temp_.c_str(), path_.c_str()) != 0) {
@@ -93,6 +93,7 @@ int AtomicFileWriter::Commit() {
         return 0;
     }
     temp_.clear();
+    if (sync == FileSync::kFast) return 1;
     // Make the rename itself durable.
     const int folder = ::open(GetParentFolder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -1,12 +1,14 @@
 #pragma once
 // Writes a file piece by piece without ever leaving a half-written one: the bytes go to a
-// temporary file in the same folder, which Commit flushes to disk and renames over the target.
-// Destroying the writer without a successful Commit removes the temporary file, so the target
-// keeps whatever it held before. The streaming twin of WriteWholeFile, for outputs too large
-// to hold in memory.
+// temporary file in the same folder, which Commit flushes to disk (unless asked not to) and
+// renames over the target. Destroying the writer without a successful Commit removes the
+// temporary file, so the target keeps whatever it held before. WriteWholeFile is built on it;
+// outputs too large to hold in memory use it directly.
 
 #include <cstddef>
 #include <string>
+
+#include "support/Files.h"
 
 namespace benirama {
 
@@ -21,8 +23,9 @@ public:
     int Begin(const std::string& path);
     // Appends bytes; 0 when writing failed (the failure is reported by Commit).
     int Write(const void* data, size_t size);
-    // Flushes, closes and renames over the target; 1 on success, else GENE 01000007 and 0.
-    int Commit();
+    // Flushes (for FileSync::kDurable), closes and renames over the target; 1 on success, else
+    // GENE 01000007 and 0.
+    int Commit(FileSync sync = FileSync::kDurable);
 
 private:
     void Abandon();
