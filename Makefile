@@ -41,6 +41,7 @@ tsan: deps
 # libFuzzer targets of the outside-file parsers, each run for FUZZ_SECONDS.
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" \
 	  -DBENIRAMA_FUZZ=ON -DBENIRAMA_TESTS=OFF -DBENIRAMA_GUI=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
