@@ -16,7 +16,7 @@ int NotePreview::Reset() {
         device_.reset();
         return 0;
     }
-    device_->ProgramChange(kKotoProgram, kPreviewChannel);
+    device_->ProgramChange(kPreviewProgram, kPreviewChannel);
     return 1;
 }
 

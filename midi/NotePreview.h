@@ -10,7 +10,7 @@
 
 namespace benirama {
 
-constexpr int32_t kKotoProgram = 107;  // General MIDI koto, programs counted from 0
+constexpr int32_t kPreviewProgram = 107;  // General MIDI koto, programs counted from 0
 constexpr int32_t kPreviewChannel = 0;
 constexpr int32_t kPreviewVelocity = 127;
 constexpr int kPreviewNoteMs = 5;
