@@ -4,8 +4,10 @@
 
 #include "app/BatchRender.h"
 #include "app/CommandLine.h"
+#include "support/Memory.h"
 
 int main(int argc, char** argv) {
+    benirama::TuneAllocator();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(benirama::UsageText().c_str(), stdout);

@@ -51,9 +51,9 @@ int32_t MidiByteBuffer::Assign(const uint8_t* data, size_t size) {
     return length_;
 }
 
-int MidiByteBuffer::SaveFile(const std::string& path) const {
+int MidiByteBuffer::SaveFile(const std::string& path, FileSync sync) const {
     static const uint8_t kNothing = 0;
-    return WriteWholeFile(path, bytes_ ? bytes_ : &kNothing, static_cast<size_t>(length_));
+    return WriteWholeFile(path, bytes_ ? bytes_ : &kNothing, static_cast<size_t>(length_), sync);
 }
 
 }  // namespace benirama

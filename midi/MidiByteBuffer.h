@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/Files.h"
+
 namespace benirama {
 
 // The capacity every caller of the engine passes: one file image, and 3 bytes per event slot.
@@ -35,7 +37,7 @@ public:
     int32_t Assign(const uint8_t* data, size_t size);
 
     // Writes length bytes to path (atomic replace). GENE 01000007 with the path on failure.
-    int SaveFile(const std::string& path) const;
+    int SaveFile(const std::string& path, FileSync sync = FileSync::kDurable) const;
 
     int32_t position = 0;  // read position while parsing
 

@@ -226,26 +226,26 @@ int MidiSequence::Serialize(int orderFlag) {
     return written;
 }
 
-int MidiSequence::SaveParsedBack(const std::string& path, int orderFlag) {
+int MidiSequence::SaveParsedBack(const std::string& path, int orderFlag, FileSync sync) {
     const int serialized = Serialize(orderFlag);
-    const int saved = SaveFile(path);
+    const int saved = SaveFile(path, sync);
     track_ = MidiTrack::ParseTrack(Length(), kHeaderSize, View(), Capacity());
     state_ = sequence_state::kPlayForm;
     return serialized && saved ? 1 : 0;
 }
 
-int MidiSequence::Save(const std::string& path, int orderFlag) {
+int MidiSequence::Save(const std::string& path, int orderFlag, FileSync sync) {
     switch (state_) {
     case sequence_state::kEditForm: {
         if (!ToPlayForm()) return 0;
-        const int saved = SaveParsedBack(path, 0);
+        const int saved = SaveParsedBack(path, 0, sync);
         ToEditForm();
         return saved;
     }
     case sequence_state::kPlayForm:
-        return SaveParsedBack(path, orderFlag);
+        return SaveParsedBack(path, orderFlag, sync);
     case sequence_state::kRaw:
-        return SaveFile(path);
+        return SaveFile(path, sync);
     default:
         ReportFormat0Error(m0dt::kInternal);
         return 0;

@@ -48,8 +48,9 @@ public:
     // Writes a format-0 file with one track (order flag 0: canonical order at each tick).
     // Afterwards the sequence is in the state it had (1 or 2), its track parsed back from the
     // written bytes: event pointers held before the call are no longer valid. Returns 1 when
-    // the file and the track were written.
-    int Save(const std::string& path, int orderFlag = 0);
+    // the file and the track were written. FileSync::kFast suits files made again before each
+    // use, such as the one written for playback.
+    int Save(const std::string& path, int orderFlag = 0, FileSync sync = FileSync::kDurable);
     // State 1 to state 0: header and track chunk in the image, the track destroyed.
     int Serialize(int orderFlag = 0);
     // Checks the format-0 header at the current position and takes the resolution; with
@@ -103,7 +104,7 @@ private:
     static std::unique_ptr<MidiSequence> LoadImage(const uint8_t* data, size_t size,
                                                    uint32_t capacity, const char* path,
                                                    bool format1Fallback);
-    int SaveParsedBack(const std::string& path, int orderFlag);
+    int SaveParsedBack(const std::string& path, int orderFlag, FileSync sync);
 
     int32_t resolution_ = kBuildResolution;
     int32_t state_ = sequence_state::kRaw;

@@ -135,9 +135,9 @@ std::unique_ptr<MidiSequence> BuildSongSequence(const CSongData& song, int32_t p
 }
 
 int ConvertSongToMidi(const std::string& path, int32_t program, int32_t channel, int32_t tempo,
-                      const CSongData& song) {
+                      const CSongData& song, FileSync sync) {
     auto sequence = BuildSongSequence(song, program, channel, tempo);
-    return sequence->Save(path, 0);
+    return sequence->Save(path, 0, sync);
 }
 
 }  // namespace benirama

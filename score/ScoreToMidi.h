@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "support/Files.h"
+
 namespace benirama {
 
 class CSongData;
@@ -25,7 +27,8 @@ std::unique_ptr<MidiSequence> BuildSongSequence(const CSongData& song, int32_t p
                                                 int32_t channel, int32_t tempo);
 
 // Builds the sequence and writes it as a format-0 Standard MIDI File at path. 1 when written.
+// Playback writes its file with FileSync::kFast: it is made again before every play.
 int ConvertSongToMidi(const std::string& path, int32_t program, int32_t channel, int32_t tempo,
-                      const CSongData& song);
+                      const CSongData& song, FileSync sync = FileSync::kDurable);
 
 }  // namespace benirama

@@ -35,7 +35,7 @@ void BM_ConvertLoadAndMakePlayCopy(benchmark::State& state) {
     const std::string path = TempPath();
     int64_t events = 0;
     for (auto _ : state) {
-        ConvertSongToMidi(path, kKotoProgram, 0, 120, *song);
+        ConvertSongToMidi(path, kKotoProgram, 0, 120, *song, FileSync::kFast);
         auto loaded = MidiSequence::Load(path);
         auto copy = MidiSequence::Copy(*loaded);
         copy->SetResolution(kPlayResolution);
