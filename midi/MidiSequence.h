@@ -75,8 +75,9 @@ public:
     // Plays the sequence (edit form) on the embedded synthesizer: a play copy at 96 ticks per
     // quarter in play form, with fromFirstNote 1 cut by the whole measures before the first
     // note, is played by the playback thread. Waits for a playback that still runs (asking it
-    // to stop after 5 s) and returns once the new one has its player; 0 when it could not
-    // start, the end callback having run. One playback at a time in the process. UI thread.
+    // to stop after 5 s, giving up after 10 s) and returns once the new one has its player;
+    // 0 when it could not start, the end callback having run. One playback at a time in the
+    // process. UI thread.
     int Play(PlaybackEndCallback endCallback, PlaybackEventCallback eventCallback,
              int fromFirstNote, int loop);
     // Ends the running playback (the one of any sequence) and waits for its thread, then
