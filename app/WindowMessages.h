@@ -35,7 +35,8 @@ public:
     intptr_t lParam() const { return lParam_; }
 
     static bool IsWindowMessage(const QEvent* event) {
-        return event->type() >= WM_SCORE_STRING && event->type() <= WM_PLAYBACK_ENDED;
+        const int type = static_cast<int>(event->type());
+        return type >= WM_SCORE_STRING && type <= WM_PLAYBACK_ENDED;
     }
 
 private:

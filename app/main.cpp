@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/BatchRender.h"
+#include "app/CBeniramaApp.h"
 #include "app/CommandLine.h"
 #include "support/Memory.h"
 
@@ -22,10 +23,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "benirama: %s\nTry 'benirama --help'.\n", request.error.c_str());
         return 2;
     }
-    if (!request.batch) {
-        std::fputs("benirama: the editor window is not built yet in this version; "
-                   "see 'benirama --help'.\n", stderr);
-        return 1;
-    }
+    if (!request.batch) return benirama::CBeniramaApp::Run(argc, argv);
     return benirama::RunBatchProcess(request, argc, argv);
 }

@@ -1,0 +1,56 @@
+#include "app/CBeniramaApp.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+
+#include "app/CBeniramaDlg.h"
+#include "app/DialogStyle.h"
+#include "picture/COffScreenPicture.h"
+#include "support/UserMessage.h"
+
+namespace benirama {
+
+int CBeniramaApp::Run(int argc, char** argv) {
+    // Only the program name goes to Qt: the command line belongs to the program.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication application(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("Benirama"));
+    QApplication::setFont(DialogFont());
+    QApplication::setWindowIcon(ProgramIcon());
+    // Pictures are drawn at the screen's density, so they stay sharp when the window is
+    // scaled as a whole on dense screens.
+    SetPictureDevicePixelRatio(application.devicePixelRatio());
+
+    // A picture-taking run has nobody to press OK: its messages go to standard error.
+    const char* shot = std::getenv("BENIRAMA_SCREENSHOT");
+    if (!shot || !*shot) SetUserMessageSink([](std::string_view text) {
+        CBeniramaDlg* window = CBeniramaDlg::Instance();
+        if (window) window->SuspendHook(true);
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Benirama"),
+                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                        QMessageBox::Ok, window);
+        box.exec();
+        if (window) window->SuspendHook(false);
+    });
+
+    {
+        CBeniramaDlg window;
+        if (shot && *shot) {
+            const std::string path = shot;
+            QTimer::singleShot(800, &window, [&window, path] {
+                window.grab().save(QString::fromStdString(path));
+                window.reject();
+            });
+        }
+        window.exec();
+    }
+    SetUserMessageSink({});
+    return 0;
+}
+
+}  // namespace benirama
