@@ -91,11 +91,14 @@ protected:
 private:
     static void OnCellDown(int32_t row, int32_t col);
     static void OnCellUp(int32_t row, int32_t col);
+    static void OnCellDoubleClick(int32_t row, int32_t col);
 
     void Post(int message, intptr_t wParam, intptr_t lParam = 0);
     void OnTextEdited(const QString& text);
     void OnItemChosen(int index);
     void SetTextBoxFocused(bool focused);
+    void ShowBoxMessage(std::string_view text);
+    void PutBack(std::string_view sjis);
     bool CtrlHeld();
 
     QPointer<QObject> target_;
