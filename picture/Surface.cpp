@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QPainter>
 #include <QString>
 
+#include "picture/ImageBuffer.h"
+#include "picture/TextLayoutCache.h"
 #include "support/ShiftJis.h"
 
 namespace benirama {
@@ -71,10 +74,75 @@ Surface::Surface(const QImage& image)
 Surface::Surface(QPainter& painter, int32_t width, int32_t height)
     : painter_(&painter), width_(NonNegative(width)), height_(NonNegative(height)) {}
 
-bool Surface::DrawsDirectly() const {
-    return painter_ == nullptr && !image_.isNull() && devicePixelRatio_ == 1.0;
+Surface::Surface(QImage image, AdoptImage)
+    : image_(std::move(image)), width_(image_.width()), height_(image_.height()) {}
+
+Surface::~Surface() { EndDrawing(); }
+
+std::unique_ptr<Surface> Surface::MakeBitmapCanvas(int32_t width, int32_t height, Rgb colour) {
+    QImage image = AllocateImage(width, height, QImage::Format_BGR888);
+    if (image.isNull()) return nullptr;
+    auto surface = std::unique_ptr<Surface>(new Surface(std::move(image), AdoptImage{}));
+    // The fill is the first touch of every byte, padding included, so none stays unset.
+    uchar* bits = surface->Bits();
+    const qsizetype bytesPerLine = surface->image_.bytesPerLine();
+    if (colour.red == colour.green && colour.green == colour.blue) {
+        std::memset(bits, colour.red, static_cast<size_t>(bytesPerLine) * surface->height_);
+    } else {
+        for (qsizetype x = 0; x + 3 <= bytesPerLine; x += 3) {
+            bits[x] = colour.blue;
+            bits[x + 1] = colour.green;
+            bits[x + 2] = colour.red;
+        }
+        for (int32_t y = 1; y < surface->height_; ++y) {
+            std::memcpy(bits + y * bytesPerLine, bits, static_cast<size_t>(bytesPerLine));
+        }
+    }
+    return surface;
 }
 
+const QImage& Surface::Image() const {
+    EndDrawing();
+    return image_;
+}
+
+bool Surface::WritesDirectly() const {
+    return painter_ == nullptr && !image_.isNull() && devicePixelRatio_ == 1.0 &&
+           (image_.format() == QImage::Format_RGB32 || image_.format() == QImage::Format_BGR888);
+}
+
+bool Surface::DrawsDirectly() const {
+    return WritesDirectly() && image_.format() == QImage::Format_RGB32;
+}
+
+// bits() detaches a shared image, so the pointer is taken once and kept until the image may
+// be shared again (Image() hands it out).
+uchar* Surface::Bits() {
+    if (bits_ == nullptr) bits_ = image_.bits();
+    return bits_;
+}
+
+void Surface::EndDrawing() const {
+    imagePainter_.reset();
+    bits_ = nullptr;
+}
+
+QPainter* Surface::ImagePainter() {
+    if (image_.isNull()) return nullptr;
+    if (!imagePainter_) {
+        imagePainter_ = std::make_unique<QPainter>();
+        if (!imagePainter_->begin(&image_)) {
+            imagePainter_.reset();
+            return nullptr;
+        }
+        // Beginning detaches a shared image: the bits are taken anew.
+        bits_ = nullptr;
+    }
+    return imagePainter_.get();
+}
+
+// Every primitive sets the painter state it draws with (pen, brush, clip) and leaves no clip
+// behind, so one painter serves all calls as a fresh one per call would.
 template <typename Paint>
 void Surface::WithPainter(Paint&& paint) {
     if (painter_ != nullptr) {
@@ -84,15 +152,14 @@ void Surface::WithPainter(Paint&& paint) {
         painter_->restore();
         return;
     }
-    if (image_.isNull()) return;
-    QPainter painter(&image_);
-    paint(painter);
+    if (QPainter* painter = ImagePainter()) paint(*painter);
 }
 
 void Surface::PutPixel(int32_t x, int32_t y, Rgb colour) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     if (DrawsDirectly()) {
-        reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = qRgb(colour.red, colour.green, colour.blue);
+        reinterpret_cast<QRgb*>(Bits() + y * image_.bytesPerLine())[x] =
+            qRgb(colour.red, colour.green, colour.blue);
         return;
     }
     WithPainter([&](QPainter& painter) { painter.fillRect(QRect(x, y, 1, 1), ToQColor(colour)); });
@@ -149,20 +216,63 @@ void Surface::LineTo(int32_t x, int32_t y) {
         first = std::max<int64_t>(first, majorStart - (majorLimit - 1));
         last = std::min<int64_t>(last, majorStart);
     }
+    if (first > last) return;
+    QRgb* const pixels = reinterpret_cast<QRgb*>(Bits());
+    const int64_t stride = image_.bytesPerLine() / static_cast<int64_t>(sizeof(QRgb));
+    const QRgb black = qRgb(0, 0, 0);
+    const int64_t minorLimit = xMajor ? height_ : width_;
+    if (minor == 0) {
+        // Along an axis: one row or column, all of it on one minor coordinate.
+        if (minorStart < 0 || minorStart >= minorLimit) return;
+        for (int64_t i = first; i <= last; ++i) {
+            const int64_t along = majorStart + majorSign * i;
+            const int64_t px = xMajor ? along : minorStart;
+            const int64_t py = xMajor ? minorStart : along;
+            pixels[py * stride + px] = black;
+        }
+        return;
+    }
     for (int64_t i = first; i <= last; ++i) {
         const int64_t along = majorStart + majorSign * i;
         const int64_t across = minorStart + minorSign * CeilDiv(2 * i * minor - major, 2 * major);
+        if (across < 0 || across >= minorLimit) continue;
         const int64_t px = xMajor ? along : across;
         const int64_t py = xMajor ? across : along;
-        if (px >= 0 && py >= 0 && px < width_ && py < height_) {
-            PutPixel(static_cast<int32_t>(px), static_cast<int32_t>(py), kBlack);
-        }
+        pixels[py * stride + px] = black;
     }
 }
 
 void Surface::FillRect(const PixelRect& rect, Rgb colour) {
     if (rect.IsEmpty()) return;
+    if (WritesDirectly()) {
+        FillDirect(rect, colour);
+        return;
+    }
     WithPainter([&](QPainter& painter) { painter.fillRect(ToQRect(rect), ToQColor(colour)); });
+}
+
+// An opaque solid fill without antialiasing sets exactly the pixels of the rectangle that lie
+// on the surface, which is what the painter would do, only without its set-up.
+void Surface::FillDirect(const PixelRect& rect, Rgb colour) {
+    const PixelRect inside = Intersect(rect, PixelRect{0, 0, width_, height_});
+    if (inside.IsEmpty()) return;
+    uchar* const bits = Bits();
+    const qsizetype bytesPerLine = image_.bytesPerLine();
+    const size_t count = static_cast<size_t>(inside.Width());
+    for (int32_t y = inside.top; y < inside.bottom; ++y) {
+        uchar* const line = bits + y * bytesPerLine;
+        if (image_.format() == QImage::Format_RGB32) {
+            std::fill_n(reinterpret_cast<QRgb*>(line) + inside.left, count,
+                        qRgb(colour.red, colour.green, colour.blue));
+        } else {
+            uchar* out = line + 3 * static_cast<qsizetype>(inside.left);
+            for (size_t i = 0; i < count; ++i, out += 3) {
+                out[0] = colour.blue;
+                out[1] = colour.green;
+                out[2] = colour.red;
+            }
+        }
+    }
 }
 
 // The outline is stroked on the pixel centres of the box shrunk by one pixel, so the
@@ -206,7 +316,6 @@ BackgroundMode Surface::SetBackgroundMode(BackgroundMode mode) {
 
 void Surface::DrawText(const PixelRect& rect, std::string_view sjisText, int32_t format) {
     if (rect.IsEmpty() || sjisText.empty()) return;
-    const QString text = QString::fromStdString(SjisToUtf8Lossy(sjisText));
     int flags = Qt::TextSingleLine;
     if (format & kTextHCenter) {
         flags |= Qt::AlignHCenter;
@@ -223,15 +332,33 @@ void Surface::DrawText(const PixelRect& rect, std::string_view sjisText, int32_t
         flags |= Qt::AlignTop;
     }
     const QRect box = ToQRect(rect);
+    const bool opaque = backgroundMode_ == BackgroundMode::kOpaque;
+    if (painter_ == nullptr) {
+        QPainter* painter = ImagePainter();
+        if (painter == nullptr) return;
+        if (const LaidOutText* text = LookUpLaidOutText(*painter, sjisText, font_)) {
+            painter->setClipRect(box);
+            if (opaque) {
+                painter->fillRect(LaidOutTextBounds(*text, box, flags) & box,
+                                  ToQColor(backgroundColour_));
+            }
+            painter->setPen(ToQColor(textColour_));
+            DrawLaidOutText(*painter, *text, box, flags);
+            painter->setClipping(false);
+            return;
+        }
+    }
+    const QString text = QString::fromStdString(SjisToUtf8Lossy(sjisText));
     WithPainter([&](QPainter& painter) {
-        painter.setClipRect(box, Qt::IntersectClip);
+        painter.setClipRect(box, painter_ != nullptr ? Qt::IntersectClip : Qt::ReplaceClip);
         painter.setFont(ToQFont(font_));
-        if (backgroundMode_ == BackgroundMode::kOpaque) {
+        if (opaque) {
             const QRect extent = painter.boundingRect(box, flags, text) & box;
             painter.fillRect(extent, ToQColor(backgroundColour_));
         }
         painter.setPen(ToQColor(textColour_));
         painter.drawText(box, flags, text);
+        if (painter_ == nullptr) painter.setClipping(false);
     });
 }
 
@@ -242,8 +369,10 @@ void Surface::CopyFrom(const Surface& source, const PixelRect& sourceRect, int32
     if (inside.IsEmpty()) return;
     const int64_t destX = static_cast<int64_t>(x) + (inside.left - sourceRect.left);
     const int64_t destY = static_cast<int64_t>(y) + (inside.top - sourceRect.top);
+    if (CopyDirect(source, inside, destX, destY)) return;
     // Copying within one surface reads from a snapshot, so overlapping areas copy correctly.
-    const QImage pixels = (&source == this) ? source.image_.copy() : source.image_;
+    const QImage snapshot = (&source == this) ? source.image_.copy() : QImage();
+    const QImage& pixels = (&source == this) ? snapshot : source.image_;
     const double ratio = source.devicePixelRatio_;
     WithPainter([&](QPainter& painter) {
         painter.drawImage(QRectF(destX, destY, inside.Width(), inside.Height()), pixels,
@@ -252,10 +381,50 @@ void Surface::CopyFrom(const Surface& source, const PixelRect& sourceRect, int32
     });
 }
 
+// A plain copy between two images at ratio 1 moves the pixels as they are (32-bit source;
+// 32-bit or 24-bit target), clipped to the target; the painter would do the same with more
+// set-up per tile. Returns false when the surfaces are not of that kind.
+bool Surface::CopyDirect(const Surface& source, const PixelRect& inside, int64_t x, int64_t y) {
+    if (&source == this || !WritesDirectly() || source.devicePixelRatio_ != 1.0 ||
+        source.image_.format() != QImage::Format_RGB32) {
+        return false;
+    }
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(x + inside.Width(), width_);
+    const int64_t bottom = std::min<int64_t>(y + inside.Height(), height_);
+    if (left >= right || top >= bottom) return true;
+    const int32_t sourceLeft = static_cast<int32_t>(inside.left + (left - x));
+    const int32_t sourceTop = static_cast<int32_t>(inside.top + (top - y));
+    const size_t count = static_cast<size_t>(right - left);
+    uchar* const bits = Bits();
+    const qsizetype bytesPerLine = image_.bytesPerLine();
+    const bool wide = image_.format() == QImage::Format_RGB32;
+    for (int64_t row = 0; row < bottom - top; ++row) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(
+                             source.image_.constScanLine(static_cast<int>(sourceTop + row))) +
+                         sourceLeft;
+        uchar* const line = bits + (top + row) * bytesPerLine;
+        if (wide) {
+            // The painter's blit of an opaque 32-bit image onto another is this row copy.
+            std::memcpy(reinterpret_cast<QRgb*>(line) + left, in, count * sizeof(QRgb));
+            continue;
+        }
+        uchar* out = line + 3 * left;
+        for (size_t i = 0; i < count; ++i, out += 3) {
+            out[0] = static_cast<uchar>(qBlue(in[i]));
+            out[1] = static_cast<uchar>(qGreen(in[i]));
+            out[2] = static_cast<uchar>(qRed(in[i]));
+        }
+    }
+    return true;
+}
+
 void Surface::StretchFrom(const Surface& source, const PixelRect& sourceRect,
                           const PixelRect& destination) {
     if (!source.HasImage() || destination.IsEmpty() || sourceRect.IsEmpty()) return;
-    const QImage pixels = (&source == this) ? source.image_.copy() : source.image_;
+    const QImage snapshot = (&source == this) ? source.image_.copy() : QImage();
+    const QImage& pixels = (&source == this) ? snapshot : source.image_;
     const double ratio = source.devicePixelRatio_;
     WithPainter([&](QPainter& painter) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

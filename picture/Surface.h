@@ -7,6 +7,7 @@
 // one thread at a time, but the program draws on the UI thread).
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include <QFont>
@@ -113,7 +114,10 @@ public:
 // The surface the program draws on: a QImage of its own (32 bits per pixel, white when
 // created), or an outside QPainter such as a printer page's. With a device pixel ratio above
 // 1 the image holds that many device pixels per logical pixel and drawing stays in logical
-// coordinates; at ratio 1 lines and single pixels are set directly, pixel-exact.
+// coordinates; at ratio 1 lines, single pixels, fills and copies are set directly, pixel-exact.
+// An image surface keeps one QPainter open on its image between calls (opening one per call
+// cost more than most primitives); Image() closes it, so an image handed out is never
+// changed behind its holder's back.
 class Surface final : public DrawingSurface {
 public:
     // A surface of width x height logical pixels; sizes below 0 count as 0.
@@ -123,6 +127,12 @@ public:
     // Draws onto painter, whose device is taken to be width x height logical pixels. Such a
     // surface has no pixels of its own: PixelAt reads white and copies from it copy nothing.
     Surface(QPainter& painter, int32_t width, int32_t height);
+    ~Surface() override;
+
+    // A surface of 24 bits per pixel (blue, green, red in memory, rows padded to 4 bytes:
+    // the rows of a 24-bit bitmap file) filled with colour, for the large export canvas that
+    // is written out as such a file. Null when there is no memory for it or a size is below 1.
+    static std::unique_ptr<Surface> MakeBitmapCanvas(int32_t width, int32_t height, Rgb colour);
 
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
@@ -131,7 +141,8 @@ public:
     int32_t Height() const override { return height_; }
     double DevicePixelRatio() const { return devicePixelRatio_; }
     bool HasImage() const { return painter_ == nullptr && !image_.isNull(); }
-    const QImage& Image() const { return image_; }
+    // The pixels; ends the drawing in progress (the next primitive starts a new one).
+    const QImage& Image() const;
 
     // The logical pixel at (x, y) (its top-left device pixel); white outside the surface.
     Rgb PixelAt(int32_t x, int32_t y) const;
@@ -154,13 +165,28 @@ public:
     SurfaceFont Font() const { return font_; }
 
 private:
+    struct AdoptImage {};
+    Surface(QImage image, AdoptImage);
+
+    // Pixels may be written straight into the image: no outside painter, ratio 1, and a
+    // format whose bytes the direct paths know (32-bit RGB, or the canvas's 24-bit BGR).
+    bool WritesDirectly() const;
+    // Lines and single pixels are set directly on 32-bit images only.
     bool DrawsDirectly() const;
+    uchar* Bits();
+    void EndDrawing() const;
+    QPainter* ImagePainter();
     void PutPixel(int32_t x, int32_t y, Rgb colour);
+    void FillDirect(const PixelRect& rect, Rgb colour);
+    bool CopyDirect(const Surface& source, const PixelRect& inside, int64_t x, int64_t y);
     template <typename Paint>
     void WithPainter(Paint&& paint);
 
     QImage image_;
     QPainter* painter_ = nullptr;
+    // The painter open on image_, and image_'s bits while they are known to be unshared.
+    mutable std::unique_ptr<QPainter> imagePainter_;
+    mutable uchar* bits_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;
     double devicePixelRatio_ = 1.0;

@@ -218,7 +218,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImageLibraryTest,
                                            std::make_pair("a.JPG", "\xFF\xD8\xFF"),
                                            std::make_pair("a.jpeg", "\xFF\xD8\xFF"),
                                            std::make_pair("a.bmp", "BM"),
-                                           std::make_pair("a.gif", "BM")));
+                                           std::make_pair("a.gif", "BM")),
+                         [](const auto& info) {
+                             // "a.JPG" -> "JPG": the extension is the case's name.
+                             return std::string(info.param.first).substr(2);
+                         });
 
 TEST(ImageLibraryTest, MissingFileGivesNoHandle) {
     DiagnosticCapture capture;

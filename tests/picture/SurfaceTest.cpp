@@ -7,6 +7,7 @@
 
 #include "picture/RecordingSurface.h"
 #include "picture/Surface.h"
+#include "support/ShiftJis.h"
 #include "tests/picture/PictureTestSupport.h"
 
 namespace benirama {
@@ -174,6 +175,79 @@ TEST(SurfaceTest, TextColourAndFontHeightApply) {
     surface.DrawText(PixelRect{0, 0, 80, 40}, Sjis("口"), kTextLeft);
     EXPECT_GT(CountPixels(surface, red), 0);
     EXPECT_GE(InkBox(surface, kWhite).Height(), 20);  // a 30-pixel font, not the 16 default
+}
+
+// What QPainter::drawText sets for one DrawText call when a fresh painter is opened for it:
+// the reference the surface's cached text drawing must match pixel for pixel.
+QImage ReferenceText(QImage image, const PixelRect& rect, const std::string& sjis, int32_t format,
+                     const SurfaceFont& font, bool opaque) {
+    int flags = Qt::TextSingleLine;
+    flags |= (format & kTextHCenter) ? Qt::AlignHCenter
+             : (format & kTextRight) ? Qt::AlignRight
+                                     : Qt::AlignLeft;
+    flags |= (format & kTextVCenter) ? Qt::AlignVCenter
+             : (format & kTextBottom) ? Qt::AlignBottom
+                                      : Qt::AlignTop;
+    const QString text = QString::fromStdString(SjisToUtf8Lossy(sjis));
+    const QRect box(rect.left, rect.top, rect.Width(), rect.Height());
+    QPainter painter(&image);
+    painter.setClipRect(box, Qt::IntersectClip);
+    painter.setFont(ToQFont(font));
+    if (opaque) painter.fillRect(painter.boundingRect(box, flags, text) & box, QColor(10, 200, 30));
+    painter.setPen(QColor(200, 0, 90));
+    painter.drawText(box, flags, text);
+    return image;
+}
+
+// Texts are drawn from layouts cached per text and font; the pixels must be those of drawText
+// itself, for every placement, font, clip, background and pixel ratio.
+TEST(SurfaceTest, CachedTextDrawsExactlyAsTheTextLayoutOfQt) {
+    const std::vector<std::string> texts = {
+        Sjis("七"), Sjis("巾為"), Sjis("ｦ"), Sjis("ﾉｵ"), Sjis(" ・"), Sjis("さくら "),
+        Sjis("ー"), Sjis("※"), "Ab", "-", "|", "a b  ", Sjis("曲タイトル Title"), "\x82",
+    };
+    const std::vector<SurfaceFont> fonts = {
+        {FontFace::kScore, 10}, {FontFace::kScore, 12}, {FontFace::kScore, 16},
+        {FontFace::kScore, 30}, {FontFace::kScore, 0},  {FontFace::kDialog, 13},
+    };
+    const std::vector<PixelRect> rects = {
+        {4, 4, 60, 20}, {3, 5, 44, 26}, {10, 2, 19, 9}, {-6, -3, 40, 45}, {20, 30, 90, 47},
+    };
+    const int32_t formats[] = {kTextLeft | kTextTop,     kTextLeft | kTextVCenter,
+                               kTextLeft | kTextBottom,  kTextHCenter | kTextTop,
+                               kTextHCenter | kTextVCenter, kTextHCenter | kTextBottom,
+                               kTextRight | kTextTop,    kTextRight | kTextVCenter,
+                               kTextRight | kTextBottom};
+    int32_t mismatches = 0;
+    auto check = [&](double ratio, const SurfaceFont& font, const std::string& text,
+                     const PixelRect& rect, int32_t format, bool opaque) {
+        Surface surface(72, 48, ratio);
+        const QImage blank = surface.Image().copy();
+        surface.SelectFont(font);
+        surface.SetTextColour(Rgb{200, 0, 90});
+        surface.SetBackgroundColour(Rgb{10, 200, 30});
+        surface.SetBackgroundMode(opaque ? BackgroundMode::kOpaque : BackgroundMode::kTransparent);
+        surface.DrawText(rect, text, format);
+        if (surface.Image() == ReferenceText(blank, rect, text, format, font, opaque)) return;
+        if (++mismatches > 5) return;
+        ADD_FAILURE() << "ratio " << ratio << ", font " << font.pixelHeight << ", text '"
+                      << SjisToUtf8Lossy(text) << "', rect " << rect.left << "," << rect.top
+                      << "," << rect.right << "," << rect.bottom << ", format " << format
+                      << (opaque ? ", opaque" : "");
+    };
+    for (const double ratio : {1.0, 2.0}) {
+        for (const SurfaceFont& font : fonts) {
+            for (const std::string& text : texts) {
+                for (const PixelRect& rect : rects) {
+                    for (const int32_t format : formats) {
+                        check(ratio, font, text, rect, format, false);
+                        check(ratio, font, text, rect, format, true);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(SurfaceTest, CopiesArePlainAndClipped) {

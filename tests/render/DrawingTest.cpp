@@ -99,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadCase{0, 4, 69, 6},   // ... and 69 is 七
                       HeadCase{1, 2, 68, 7},   // 雲井調子: 八 is 68
                       HeadCase{4, 2, 67, 1},   // 古今調子: 67 is 二, above 一
-                      HeadCase{2, 0, 62, 5}));  // 楽調子 on C: 六 is 62
+                      HeadCase{2, 0, 62, 5}),  // 楽調子 on C: 六 is 62
+    [](const ::testing::TestParamInfo<HeadCase>& info) {
+        const HeadCase& c = info.param;
+        return "Tuning" + std::to_string(c.tuningId) + "FirstString" +
+               std::to_string(c.firstStringPitch) + "Note" + std::to_string(c.note);
+    });
 
 TEST_F(DrawingTest, LongNotesHaveWhiteHeadsAndDottedNotesDots) {
     struct Case {
