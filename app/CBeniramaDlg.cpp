@@ -488,7 +488,7 @@ void CBeniramaDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 void CBeniramaDlg::closeEvent(QCloseEvent* event) {
     // The close box keeps the song like the exit button, so the next start resumes it.
-    if (isVisible()) KeepSong();
+    KeepSong();
     QDialog::closeEvent(event);
 }
 

@@ -149,6 +149,8 @@ public:
     int32_t LastPanel() const;
     const std::string& WorkingFolder() const { return workingFolder_; }
     const std::string& SettingsFolder() const { return settingsFolder_; }
+    // The pause after the end of a playback (3000 ms); tests shorten it.
+    void SetEndPauseMs(int ms) { endPauseMs_ = ms; }
     COffScreenControl* PanelControl(int32_t panel) const;
     COffScreenControl* ButtonControl(int32_t code) const;
     QComboBox* LayoutSelector() const { return layoutBox_; }
@@ -257,6 +259,7 @@ private:
     bool stopping_ = false;
     std::thread stopWorker_;
     QTimer* endPause_ = nullptr;
+    int endPauseMs_ = kEndPauseMs;
     // Which playback the end notification belongs to: a notification of a playback the user
     // has stopped since is stale and changes nothing.
     uint32_t playGeneration_ = 0;

@@ -96,7 +96,7 @@ void CBeniramaDlg::OnPlaybackEnded() {
     // A notification of a playback stopped since, or followed by another, changes nothing.
     if (!playing_ || stopping_ || endedGeneration_.load() != playGeneration_) return;
     SetPlayLabel(false);
-    StopOffThread(kEndPauseMs);
+    StopOffThread(endPauseMs_ > 0 ? endPauseMs_ : 1);
 }
 
 void CBeniramaDlg::StopOffThread(int resetAfterMs) {
