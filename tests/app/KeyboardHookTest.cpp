@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "app/KeyboardHook.h"
@@ -99,6 +100,28 @@ TEST_F(KeyboardHookTest, PassedKeysArriveOnceAfterTheHandlerSawThem) {
     // key only once.
     EXPECT_EQ(child.presses, (std::vector<int>{Qt::Key_A, Qt::Key_A}));
     EXPECT_EQ(window.presses, (std::vector<int>{Qt::Key_A, Qt::Key_A}));
+}
+
+// Keys from the window system arrive at the top-level window first and are handed on to the
+// focus widget from there; the handler sees each of them once, at that first stop.
+TEST_F(KeyboardHookTest, KeysArrivingThroughTheWindowReachTheFocusWidgetOnce) {
+    window.show();
+    child.setFocusPolicy(Qt::StrongFocus);
+    child.setFocus();
+    QWindow* topLevel = window.windowHandle();
+    ASSERT_NE(topLevel, nullptr);
+    ASSERT_EQ(hook.Install(Recording(0)), 1);
+    QKeyEvent passed(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier);
+    QApplication::sendEvent(topLevel, &passed);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(child.presses, std::vector<int>{Qt::Key_B});
+    EXPECT_EQ(window.presses, std::vector<int>{Qt::Key_B});
+
+    ASSERT_EQ(hook.Install(Recording(1)), 1);
+    QKeyEvent consumed(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier);
+    QApplication::sendEvent(topLevel, &consumed);
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(child.presses.size(), 1u);
 }
 
 TEST_F(KeyboardHookTest, RemovedHookLetsKeysThroughAndRemovingTwiceIsFine) {
