@@ -8,7 +8,9 @@
 #include "app/CBeniramaDlg.h"
 #include "app/WindowMessages.h"
 #include "midi/ChannelState.h"
+#include "midi/MidiEvent.h"
 #include "midi/MidiSequence.h"
+#include "midi/MidiTrack.h"
 #include "picture/CButtonPicture.h"
 #include "render/ScoreRenderer.h"
 #include "score/CKotoSongData.h"
@@ -84,11 +86,19 @@ void CBeniramaDlg::StartPlayback(int32_t firstMeasure) {
     const int32_t endTick = startTick + measureTicks;
     ChannelState scan;
     int32_t elapsed = 0;
-    scan.ScanTo(*copy, startTick, elapsed);
+    const int32_t first = scan.ScanTo(*copy, startTick, elapsed);
+    // The player sends the events before the first note of its start at once and counts
+    // ticks from the first note's delta on, so its count starts at the tick of the event
+    // just before that note.
+    const MidiTrack& track = *copy->Track();
+    int64_t time = elapsed;
+    int32_t countFrom = elapsed;
+    for (int32_t i = first; i < track.Count() && track.Event(i)->kind != MidiKind::NoteOn; ++i) {
+        time += track.Event(i)->delta;
+        countFrom = static_cast<int32_t>(time);
+    }
     sequence_->SetPlayCopy(std::move(copy));
-    // The player counts ticks from the last event before the start, whose delta the first
-    // event after it carries.
-    sequence_->PlayCopy()->StartThread(std::move(onEnd), std::move(onEvent), elapsed, 0,
+    sequence_->PlayCopy()->StartThread(std::move(onEnd), std::move(onEvent), countFrom, 0,
                                        startTick, endTick, 0);
 }
 

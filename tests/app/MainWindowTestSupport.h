@@ -18,6 +18,7 @@
 #include "platform/RecordingMidiPort.h"
 #include "render/ScoreRenderer.h"
 #include "score/CKotoSongData.h"
+#include "support/Files.h"
 #include "support/ShiftJis.h"
 #include "tests/common/TempFolder.h"
 
