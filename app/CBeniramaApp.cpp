@@ -10,6 +10,7 @@
 
 #include "app/CBeniramaDlg.h"
 #include "app/DialogStyle.h"
+#include "app/KeyboardHook.h"
 #include "picture/COffScreenPicture.h"
 #include "support/UserMessage.h"
 
@@ -29,13 +30,15 @@ int CBeniramaApp::Run(int argc, char** argv) {
     // A picture-taking run has nobody to press OK: its messages go to standard error.
     const char* shot = std::getenv("BENIRAMA_SCREENSHOT");
     if (!shot || !*shot) SetUserMessageSink([](std::string_view text) {
+        // The box needs Enter and Escape; the hook comes back only if it was on before.
         CBeniramaDlg* window = CBeniramaDlg::Instance();
-        if (window) window->SuspendHook(true);
+        const bool hooked = window && window->Hook().IsInstalled();
+        if (hooked) window->SuspendHook(true);
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Benirama"),
                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                         QMessageBox::Ok, window);
         box.exec();
-        if (window) window->SuspendHook(false);
+        if (hooked) window->SuspendHook(false);
     });
 
     {

@@ -201,8 +201,11 @@ void CBeniramaDlg::CreateControls() {
 
     firstStringLabel_ = new QLabel(QStringLiteral("一の弦"), this);
     firstStringLabel_->setGeometry(DuX(121), DuY(396) + 4, 52, 20);
+    // Set against the selector they name, so each label reads with its list.
+    firstStringLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     keyLabel_ = new QLabel(QStringLiteral("調"), this);
     keyLabel_->setGeometry(DuX(193), DuY(396) + 4, 52, 20);
+    keyLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     connect(layoutBox_, &QComboBox::currentIndexChanged, this, [this] { OnLayoutChanged(); });
     connect(tuningBox_, &QComboBox::currentIndexChanged, this, [this] { OnTuningChanged(); });

@@ -59,6 +59,9 @@ TEST_F(MainWindowTest, StartsWithSelectorsButtonsAndANewSong) {
     EXPECT_EQ(w.ButtonControl(kButtonExit)->geometry(), QRect(960, 590, 88, 30));
     EXPECT_EQ(w.PanelControl(5)->geometry(), QRect(266, 154, 256, 144));
     EXPECT_TRUE(w.InputTool()->isHidden());
+    // A press on a picture button runs its command.
+    Press(w.ButtonControl(kButtonInputTool), Qt::LeftButton, QPoint(10, 10));
+    EXPECT_FALSE(w.InputTool()->isHidden());
     EXPECT_EQ(w.ScrollBar()->maximum(), 0);
     EXPECT_TRUE(w.Hook().IsInstalled());
     // The preview output was opened with the koto program.
