@@ -450,7 +450,7 @@ void CBeniramaDlg::OnCommand(int32_t code) {
         case kButtonInputTool:
             if (inputTool_) {
                 if (inputTool_->isHidden()) {
-                    inputTool_->show();
+                    ShowInputTool();
                 } else {
                     inputTool_->hide();
                 }
@@ -463,6 +463,27 @@ void CBeniramaDlg::OnCommand(int32_t code) {
         // commands of their own windows, which this window does not carry yet.
         default: break;
     }
+}
+
+void CBeniramaDlg::ShowInputTool() {
+    if (!inputTool_) return;
+    if (!inputToolPlaced_) {
+        // First showing: beside the window's right edge, or its left edge, when the screen has
+        // room there, so the palette does not cover the score; otherwise over the last column.
+        inputToolPlaced_ = true;
+        const QRect frame = frameGeometry();
+        const QScreen* screen = this->screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        const int width = inputTool_->frameGeometry().width();
+        QPoint at(frame.right() + 8, frame.top());
+        if (room.isValid() && at.x() + width > room.right()) {
+            at = frame.left() - width - 8 >= room.left()
+                     ? QPoint(frame.left() - width - 8, frame.top())
+                     : QPoint(frame.right() - width - 40, frame.top() + 40);
+        }
+        inputTool_->move(at);
+    }
+    inputTool_->show();
 }
 
 void CBeniramaDlg::Undo() {

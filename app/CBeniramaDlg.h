@@ -180,6 +180,7 @@ private:
     void BuildPanelsFor(int32_t layout);
     void InstallHook();
     void RemoveHook();
+    void ShowInputTool();
 
     void OnLayoutChanged();
     void OnTuningChanged();
@@ -251,7 +252,8 @@ private:
     int32_t measuresPerLine_ = 4;
     std::string workingFolder_;
     std::string settingsFolder_;
-    bool filling_ = false;  // selectors are being filled: their change handlers stay quiet
+    bool filling_ = false;
+    bool inputToolPlaced_ = false;  // selectors are being filled: their change handlers stay quiet
 
     NotePreview preview_;
     std::unique_ptr<MidiSequence> sequence_;

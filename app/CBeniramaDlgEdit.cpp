@@ -45,7 +45,7 @@ void CBeniramaDlg::PanelClicked(int32_t panel) {
     // A press in the rightmost pixels of a panel can give a step past the measure's last
     // cell; it stays on that cell.
     if (cursorStep >= StepsPerMeasure()) cursorStep = StepsPerMeasure() - 1;
-    if (inputTool_ && inputTool_->isHidden()) inputTool_->show();
+    if (inputTool_ && inputTool_->isHidden()) ShowInputTool();
     int32_t measure = 0;
     int32_t cellInMeasure = 0;
     int32_t cell = 0;
