@@ -144,6 +144,13 @@ TEST_F(MainWindowTest, HelpOpensTheHelpPagesWithTheHookOff) {
     EXPECT_TRUE(w.Hook().IsInstalled());
 }
 
+TEST(HelpPages, AreFoundInTheSourceTreeAboveTheBuildFolder) {
+    const std::string index = FindHelpIndex(BENIRAMA_BINARY_DIR);
+    ASSERT_FALSE(index.empty());
+    EXPECT_EQ(index, JoinPath(BENIRAMA_SOURCE_DIR, "resources/help/index.html"));
+    EXPECT_EQ(FindHelpIndex("/nonexistent/bin"), "");
+}
+
 TEST(FileDialogFilters, PairsBecomeQtFilters) {
     EXPECT_EQ(QtFilterOf("kcn files|*.kcn|mwd files|*.mwd|"),
               QStringLiteral("kcn files (*.kcn);;mwd files (*.mwd)"));
