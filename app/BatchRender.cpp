@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QGuiApplication>
+#include <QImage>
 
 #include "picture/ImageLibrary.h"
 #include "render/PageBuilder.h"
@@ -85,15 +86,18 @@ BatchResult RunBatch(const CommandLineRequest& request, SettingsBlock& settings,
     source.topMeasure = &topMeasure;
     source.outputTitle = settings.outputTitle;
     source.outputLyrics = settings.outputLyrics;
+    QImage pixels;
     const int written = layout == kVerticalScore
-                            ? ExportVerticalScoreImage(source, request.imagePath)
-                            : ExportHorizontalScoreImage(source, request.imagePath);
+                            ? ExportVerticalScoreImage(source, request.imagePath, &pixels)
+                            : ExportHorizontalScoreImage(source, request.imagePath, &pixels);
     if (written == 0) {
         // Nothing new is at the path: re-encoding would touch whatever file was there before.
         Explain("the image file could not be written", request.imagePath);
         return BatchResult::kImageNotWritten;
     }
-    const int32_t image = OpenWrittenImage(request.imagePath);
+    // The image library is handed the pixels the file was just written from rather than
+    // decoding the file again.
+    const int32_t image = OpenWrittenImage(request.imagePath, pixels);
     if (ConvertWrittenImage(request.imagePath, image, 100, 0) == 0) {
         Explain("the image could not be converted to the format of its extension",
                 request.imagePath);

@@ -17,7 +17,8 @@ namespace benirama {
 // palette size or a file that would pass 4 GiB.
 int EncodeBitmapFile(const QImage& image, int32_t paletteSize, std::string& bytes);
 
-// Encodes bitmap and replaces the file at path with it atomically. Returns 1 on success;
+// Encodes bitmap and replaces the file at path with it atomically, row by row as it goes;
+// the file is not forced to the disk (an image can be made again). Returns 1 on success;
 // on any failure writes a GNLL line (the file functions add their GENE line) and returns 0.
 int WriteBitmapFile(const QImage& bitmap, const std::string& path, int32_t paletteSize);
 

@@ -14,13 +14,11 @@ int CCanvasPicture::CreateCanvas(int32_t width, int32_t height, Rgb background) 
         ReportPictureError(gnll::kImageError);
         return 0;
     }
-    auto surface = std::make_unique<Surface>(width, height);
-    if (!surface->HasImage()) {
+    surface_ = Surface::MakeExportCanvas(width, height, background);
+    if (!surface_) {
         ReportPictureError(gnll::kImageError);
         return 0;
     }
-    surface->FillRect(PixelRect{0, 0, width, height}, background);
-    surface_ = std::move(surface);
     return 1;
 }
 

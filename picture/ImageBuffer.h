@@ -1,9 +1,10 @@
 #pragma once
-// Pixel memory for large images (the whole-score canvas and what is made from it). A score
-// image runs to tens of megabytes, and on this kind of machine touching that much fresh
-// memory page by page costs more than drawing the score: such buffers are aligned to huge
-// pages and the system is asked to back them so. The image owns its buffer (freed with the
-// last copy of the QImage). Any thread.
+// Pixel memory for the pictures' images. Touching fresh memory page by page costs more than
+// drawing into it on the virtual machines the program runs on (a whole-score canvas has
+// megabytes of it, a page of score panels two), so image buffers are aligned to huge pages
+// and the system is asked to back them so: a large image gets its own, mid-sized ones (the
+// panels) share 4 MiB chunks, and small ones come from the ordinary heap. The image owns
+// its buffer: it is given back with the last copy of the QImage. Any thread.
 
 #include <QImage>
 

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 
+#include "picture/ColourIndex.h"
+#include "picture/ImageBuffer.h"
 #include "picture/PictureErrors.h"
 #include "support/Files.h"
 
@@ -32,10 +36,13 @@ std::string LowerExtension(const std::string& path) {
     return extension;
 }
 
-}  // namespace
+// Qt's PNG writer turns a quality q into the zlib level (100 - q) * 9 / 91: 85 gives level
+// 1, the fastest that still compresses. A score picture is mostly flat areas, which that
+// level already packs to a small fraction of the bitmap.
+constexpr int kPngWriterQuality = 85;
 
-int32_t OpenWrittenImage(const std::string& path) {
-    QImage image(QString::fromStdString(path));
+// Slot of a handle; 0 with a GNLL line when the image is null or every slot is taken.
+int32_t KeepImage(QImage image) {
     if (image.isNull()) {
         ReportPictureError(gnll::kImageError);
         return 0;
@@ -49,6 +56,76 @@ int32_t OpenWrittenImage(const std::string& path) {
     }
     ReportPictureError(gnll::kImageError);
     return 0;
+}
+
+}  // namespace
+
+int32_t OpenWrittenImage(const std::string& path) {
+    return KeepImage(QImage(QString::fromStdString(path)));
+}
+
+int32_t OpenWrittenImage(const std::string& path, const QImage& written) {
+    if (written.isNull()) return OpenWrittenImage(path);
+    if (!PathExists(path)) {
+        ReportPictureError(gnll::kImageError);
+        return 0;
+    }
+    return KeepImage(written);
+}
+
+QImage ToExactPalette(const QImage& image) {
+    if (image.isNull()) return QImage();
+    if (image.format() == QImage::Format_Indexed8 &&
+        std::all_of(image.colorTable().cbegin(), image.colorTable().cend(),
+                    [](QRgb colour) { return qAlpha(colour) == 255; })) {
+        return image;
+    }
+    const bool packed = image.format() == QImage::Format_BGR888;
+    const QImage pixels = packed || image.format() == QImage::Format_RGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGB32);
+    QImage indexed = AllocateImage(pixels.width(), pixels.height(), QImage::Format_Indexed8);
+    if (indexed.isNull()) return QImage();
+    ColourIndex colours;
+    const size_t width = static_cast<size_t>(pixels.width());
+    const size_t rowBytes = width * (packed ? 3 : sizeof(QRgb));
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* line = pixels.constScanLine(y);
+        uchar* out = indexed.scanLine(y);
+        // Rows repeat a lot in a score (the space between string lines, empty margins).
+        if (y > 0 && std::memcmp(line, pixels.constScanLine(y - 1), rowBytes) == 0) {
+            std::memcpy(out, indexed.constScanLine(y - 1), width);
+            continue;
+        }
+        if (!packed) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(line);
+            for (size_t x = 0; x < width; ++x) {
+                const int index = colours.IndexOf(in[x]);
+                if (index < 0) return QImage();
+                out[x] = static_cast<uchar>(index);
+            }
+            continue;
+        }
+        size_t x = 0;
+        while (x < width) {
+            const uchar* at = line + 3 * x;
+            const int index = colours.IndexOf(qRgb(at[2], at[1], at[0]));
+            if (index < 0) return QImage();
+            // The rest of a run of this colour, eight pixels (24 bytes) at a time.
+            uchar run[24];
+            for (size_t i = 0; i < sizeof run; i += 3) std::memcpy(run + i, at, 3);
+            out[x++] = static_cast<uchar>(index);
+            while (x + 8 <= width && std::memcmp(line + 3 * x, run, sizeof run) == 0) {
+                std::memset(out + x, index, 8);
+                x += 8;
+            }
+            while (x < width && std::memcmp(line + 3 * x, run, 3) == 0) out[x++] = static_cast<uchar>(index);
+        }
+    }
+    indexed.setColorTable(colours.Table());
+    indexed.setDotsPerMeterX(image.dotsPerMeterX());
+    indexed.setDotsPerMeterY(image.dotsPerMeterY());
+    return indexed;
 }
 
 int ConvertWrittenImage(const std::string& path, int32_t image, int32_t quality, int32_t) {
@@ -70,12 +147,21 @@ int ConvertWrittenImage(const std::string& path, int32_t image, int32_t quality,
     } else {
         return 1;
     }
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
+    // The encoders take red-green-blue rows as they are; the canvas's blue-green-red rows
+    // would be converted one by one.
+    QImage encoded = format[0] == 'P' ? ToExactPalette(pixels) : QImage();
+    if (encoded.isNull()) {
+        encoded = pixels.format() == QImage::Format_BGR888
+                      ? pixels.convertToFormat(QImage::Format_RGB888)
+                      : pixels;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    const int jpegQuality = std::clamp(quality, 0, 100);
-    if (!pixels.save(&buffer, format, format[0] == 'J' ? jpegQuality : -1) ||
-        !WriteWholeFile(path, encoded.constData(), static_cast<size_t>(encoded.size()))) {
+    const int writerQuality = format[0] == 'J' ? std::clamp(quality, 0, 100) : kPngWriterQuality;
+    if (!encoded.save(&buffer, format, writerQuality) ||
+        !WriteWholeFile(path, bytes.constData(), static_cast<size_t>(bytes.size()),
+                        FileSync::kFast)) {
         ReportPictureError(gnll::kImageError);
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QString>
 
+#include "picture/ColourIndex.h"
 #include "picture/ImageBuffer.h"
 #include "picture/TextLayoutCache.h"
 #include "support/ShiftJis.h"
@@ -56,9 +57,9 @@ Surface::Surface(int32_t width, int32_t height, double devicePixelRatio)
       height_(NonNegative(height)),
       devicePixelRatio_(devicePixelRatio > 0.0 ? devicePixelRatio : 1.0) {
     if (width_ == 0 || height_ == 0) return;
-    image_ = QImage(static_cast<int>(std::ceil(width_ * devicePixelRatio_)),
-                    static_cast<int>(std::ceil(height_ * devicePixelRatio_)),
-                    QImage::Format_RGB32);
+    image_ = AllocateImage(static_cast<int>(std::ceil(width_ * devicePixelRatio_)),
+                           static_cast<int>(std::ceil(height_ * devicePixelRatio_)),
+                           QImage::Format_RGB32);
     if (image_.isNull()) return;
     image_.setDevicePixelRatio(devicePixelRatio_);
     image_.fill(Qt::white);
@@ -79,26 +80,50 @@ Surface::Surface(QImage image, AdoptImage)
 
 Surface::~Surface() { EndDrawing(); }
 
-std::unique_ptr<Surface> Surface::MakeBitmapCanvas(int32_t width, int32_t height, Rgb colour) {
-    QImage image = AllocateImage(width, height, QImage::Format_BGR888);
+std::unique_ptr<Surface> Surface::MakeExportCanvas(int32_t width, int32_t height, Rgb colour) {
+    QImage image = AllocateImage(width, height, QImage::Format_Indexed8);
     if (image.isNull()) return nullptr;
     auto surface = std::unique_ptr<Surface>(new Surface(std::move(image), AdoptImage{}));
+    surface->palette_ = std::make_unique<ColourIndex>();
+    const int index = surface->palette_->IndexOf(qRgb(colour.red, colour.green, colour.blue));
+    surface->SyncColourTable();
     // The fill is the first touch of every byte, padding included, so none stays unset.
-    uchar* bits = surface->Bits();
-    const qsizetype bytesPerLine = surface->image_.bytesPerLine();
-    if (colour.red == colour.green && colour.green == colour.blue) {
-        std::memset(bits, colour.red, static_cast<size_t>(bytesPerLine) * surface->height_);
-    } else {
-        for (qsizetype x = 0; x + 3 <= bytesPerLine; x += 3) {
-            bits[x] = colour.blue;
-            bits[x + 1] = colour.green;
-            bits[x + 2] = colour.red;
-        }
-        for (int32_t y = 1; y < surface->height_; ++y) {
-            std::memcpy(bits + y * bytesPerLine, bits, static_cast<size_t>(bytesPerLine));
-        }
-    }
+    std::memset(surface->Bits(), index,
+                static_cast<size_t>(surface->image_.bytesPerLine()) * surface->height_);
     return surface;
+}
+
+void Surface::SyncColourTable() {
+    const QList<QRgb>& table = palette_->Table();
+    const int known = image_.colorCount();
+    if (table.size() == known) return;
+    image_.setColorCount(static_cast<int>(table.size()));
+    for (int i = known; i < table.size(); ++i) image_.setColor(i, table[i]);
+}
+
+// The 257th colour: the canvas becomes 24-bit blue-green-red, the layout of the bitmap file's
+// rows, with the same pixels. Returns false (the canvas unchanged) when memory runs out.
+bool Surface::LeavePalette() {
+    if (!palette_) return true;
+    QImage full = AllocateImage(image_.width(), image_.height(), QImage::Format_BGR888);
+    if (full.isNull()) return false;
+    const QList<QRgb>& table = palette_->Table();
+    const qsizetype used = 3 * static_cast<qsizetype>(image_.width());
+    for (int y = 0; y < image_.height(); ++y) {
+        const uchar* in = image_.constScanLine(y);
+        uchar* out = full.scanLine(y);
+        for (int x = 0; x < image_.width(); ++x, out += 3) {
+            const QRgb c = table[in[x]];
+            out[0] = static_cast<uchar>(qBlue(c));
+            out[1] = static_cast<uchar>(qGreen(c));
+            out[2] = static_cast<uchar>(qRed(c));
+        }
+        std::memset(full.scanLine(y) + used, 0, static_cast<size_t>(full.bytesPerLine() - used));
+    }
+    EndDrawing();
+    image_ = std::move(full);
+    palette_.reset();
+    return true;
 }
 
 const QImage& Surface::Image() const {
@@ -108,11 +133,25 @@ const QImage& Surface::Image() const {
 
 bool Surface::WritesDirectly() const {
     return painter_ == nullptr && !image_.isNull() && devicePixelRatio_ == 1.0 &&
-           (image_.format() == QImage::Format_RGB32 || image_.format() == QImage::Format_BGR888);
+           (image_.format() == QImage::Format_RGB32 || image_.format() == QImage::Format_BGR888 ||
+            palette_ != nullptr);
 }
 
 bool Surface::DrawsDirectly() const {
-    return WritesDirectly() && image_.format() == QImage::Format_RGB32;
+    return WritesDirectly() && (image_.format() == QImage::Format_RGB32 ||
+                                image_.format() == QImage::Format_BGR888);
+}
+
+void Surface::Plot(int64_t x, int64_t y, Rgb colour) {
+    uchar* const line = Bits() + y * image_.bytesPerLine();
+    if (image_.format() == QImage::Format_RGB32) {
+        reinterpret_cast<QRgb*>(line)[x] = qRgb(colour.red, colour.green, colour.blue);
+        return;
+    }
+    uchar* const pixel = line + 3 * x;
+    pixel[0] = colour.blue;
+    pixel[1] = colour.green;
+    pixel[2] = colour.red;
 }
 
 // bits() detaches a shared image, so the pointer is taken once and kept until the image may
@@ -129,6 +168,8 @@ void Surface::EndDrawing() const {
 
 QPainter* Surface::ImagePainter() {
     if (image_.isNull()) return nullptr;
+    // Painters cannot draw on indexed pixels.
+    if (palette_ && !LeavePalette()) return nullptr;
     if (!imagePainter_) {
         imagePainter_ = std::make_unique<QPainter>();
         if (!imagePainter_->begin(&image_)) {
@@ -157,9 +198,10 @@ void Surface::WithPainter(Paint&& paint) {
 
 void Surface::PutPixel(int32_t x, int32_t y, Rgb colour) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    // Single pixels and lines are set on full-colour pixels, the same on every image.
+    if (palette_ && !LeavePalette()) return;
     if (DrawsDirectly()) {
-        reinterpret_cast<QRgb*>(Bits() + y * image_.bytesPerLine())[x] =
-            qRgb(colour.red, colour.green, colour.blue);
+        Plot(x, y, colour);
         return;
     }
     WithPainter([&](QPainter& painter) { painter.fillRect(QRect(x, y, 1, 1), ToQColor(colour)); });
@@ -189,6 +231,7 @@ void Surface::LineTo(int32_t x, int32_t y) {
     const int64_t dx = x - x0;
     const int64_t dy = y - y0;
     if (dx == 0 && dy == 0) return;
+    if (palette_ && !LeavePalette()) return;
     if (!DrawsDirectly()) {
         WithPainter([&](QPainter& painter) {
             QPen pen(Qt::black, 1.0);
@@ -217,18 +260,13 @@ void Surface::LineTo(int32_t x, int32_t y) {
         last = std::min<int64_t>(last, majorStart);
     }
     if (first > last) return;
-    QRgb* const pixels = reinterpret_cast<QRgb*>(Bits());
-    const int64_t stride = image_.bytesPerLine() / static_cast<int64_t>(sizeof(QRgb));
-    const QRgb black = qRgb(0, 0, 0);
     const int64_t minorLimit = xMajor ? height_ : width_;
     if (minor == 0) {
         // Along an axis: one row or column, all of it on one minor coordinate.
         if (minorStart < 0 || minorStart >= minorLimit) return;
         for (int64_t i = first; i <= last; ++i) {
             const int64_t along = majorStart + majorSign * i;
-            const int64_t px = xMajor ? along : minorStart;
-            const int64_t py = xMajor ? minorStart : along;
-            pixels[py * stride + px] = black;
+            Plot(xMajor ? along : minorStart, xMajor ? minorStart : along, kBlack);
         }
         return;
     }
@@ -236,9 +274,7 @@ void Surface::LineTo(int32_t x, int32_t y) {
         const int64_t along = majorStart + majorSign * i;
         const int64_t across = minorStart + minorSign * CeilDiv(2 * i * minor - major, 2 * major);
         if (across < 0 || across >= minorLimit) continue;
-        const int64_t px = xMajor ? along : across;
-        const int64_t py = xMajor ? across : along;
-        pixels[py * stride + px] = black;
+        Plot(xMajor ? along : across, xMajor ? across : along, kBlack);
     }
 }
 
@@ -256,12 +292,20 @@ void Surface::FillRect(const PixelRect& rect, Rgb colour) {
 void Surface::FillDirect(const PixelRect& rect, Rgb colour) {
     const PixelRect inside = Intersect(rect, PixelRect{0, 0, width_, height_});
     if (inside.IsEmpty()) return;
+    int index = -1;
+    if (palette_) {
+        index = palette_->IndexOf(qRgb(colour.red, colour.green, colour.blue));
+        if (index < 0 && !LeavePalette()) return;
+        if (index >= 0) SyncColourTable();
+    }
     uchar* const bits = Bits();
     const qsizetype bytesPerLine = image_.bytesPerLine();
     const size_t count = static_cast<size_t>(inside.Width());
     for (int32_t y = inside.top; y < inside.bottom; ++y) {
         uchar* const line = bits + y * bytesPerLine;
-        if (image_.format() == QImage::Format_RGB32) {
+        if (palette_) {
+            std::memset(line + inside.left, index, count);
+        } else if (image_.format() == QImage::Format_RGB32) {
             std::fill_n(reinterpret_cast<QRgb*>(line) + inside.left, count,
                         qRgb(colour.red, colour.green, colour.blue));
         } else {
@@ -382,8 +426,8 @@ void Surface::CopyFrom(const Surface& source, const PixelRect& sourceRect, int32
 }
 
 // A plain copy between two images at ratio 1 moves the pixels as they are (32-bit source;
-// 32-bit or 24-bit target), clipped to the target; the painter would do the same with more
-// set-up per tile. Returns false when the surfaces are not of that kind.
+// 32-bit, 24-bit or indexed target), clipped to the target; the painter would do the same with
+// more set-up per tile. Returns false when the surfaces are not of that kind.
 bool Surface::CopyDirect(const Surface& source, const PixelRect& inside, int64_t x, int64_t y) {
     if (&source == this || !WritesDirectly() || source.devicePixelRatio_ != 1.0 ||
         source.image_.format() != QImage::Format_RGB32) {
@@ -399,13 +443,29 @@ bool Surface::CopyDirect(const Surface& source, const PixelRect& inside, int64_t
     const size_t count = static_cast<size_t>(right - left);
     uchar* const bits = Bits();
     const qsizetype bytesPerLine = image_.bytesPerLine();
-    const bool wide = image_.format() == QImage::Format_RGB32;
     for (int64_t row = 0; row < bottom - top; ++row) {
         const QRgb* in = reinterpret_cast<const QRgb*>(
                              source.image_.constScanLine(static_cast<int>(sourceTop + row))) +
                          sourceLeft;
         uchar* const line = bits + (top + row) * bytesPerLine;
-        if (wide) {
+        if (palette_) {
+            uchar* out = line + left;
+            for (size_t i = 0; i < count;) {
+                const int index = palette_->IndexOf(in[i]);
+                if (index < 0) {
+                    // Rows copied so far are copied again, identically, in full colour.
+                    if (!LeavePalette()) return true;
+                    return CopyDirect(source, inside, x, y);
+                }
+                // Runs of one colour take one look-up.
+                size_t end = i + 1;
+                while (end < count && in[end] == in[i]) ++end;
+                std::memset(out + i, index, end - i);
+                i = end;
+            }
+            continue;
+        }
+        if (image_.format() == QImage::Format_RGB32) {
             // The painter's blit of an opaque 32-bit image onto another is this row copy.
             std::memcpy(reinterpret_cast<QRgb*>(line) + left, in, count * sizeof(QRgb));
             continue;
@@ -417,6 +477,7 @@ bool Surface::CopyDirect(const Surface& source, const PixelRect& inside, int64_t
             out[2] = static_cast<uchar>(qRed(in[i]));
         }
     }
+    if (palette_) SyncColourTable();
     return true;
 }
 

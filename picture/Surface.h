@@ -70,6 +70,7 @@ constexpr SurfaceFont kDefaultSurfaceFont{FontFace::kScore, 16};
 // 0 or less means the default height of 16, as a zero height asks for the default size).
 QFont ToQFont(const SurfaceFont& font);
 
+class ColourIndex;
 class Surface;
 
 // The drawing primitives of the pictures. Drawing state (pen position, font, text colour,
@@ -129,10 +130,13 @@ public:
     Surface(QPainter& painter, int32_t width, int32_t height);
     ~Surface() override;
 
-    // A surface of 24 bits per pixel (blue, green, red in memory, rows padded to 4 bytes:
-    // the rows of a 24-bit bitmap file) filled with colour, for the large export canvas that
-    // is written out as such a file. Null when there is no memory for it or a size is below 1.
-    static std::unique_ptr<Surface> MakeBitmapCanvas(int32_t width, int32_t height, Rgb colour);
+    // The whole-score canvas: width x height filled with colour, for plain fills and copies
+    // of 32-bit surfaces (other drawing works too). It keeps its pixels as indexes into a
+    // table of the colours put on it, a third of the memory of 24-bit pixels, which matters
+    // at the size of a whole score; a 257th colour turns it into 24-bit blue-green-red rows,
+    // the rows of a 24-bit bitmap file. Null when there is no memory for it or a size is
+    // below 1.
+    static std::unique_ptr<Surface> MakeExportCanvas(int32_t width, int32_t height, Rgb colour);
 
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
@@ -169,12 +173,17 @@ private:
     Surface(QImage image, AdoptImage);
 
     // Pixels may be written straight into the image: no outside painter, ratio 1, and a
-    // format whose bytes the direct paths know (32-bit RGB, or the canvas's 24-bit BGR).
+    // format whose bytes the direct paths know (32-bit RGB, the canvas's indexes or 24-bit
+    // BGR).
     bool WritesDirectly() const;
-    // Lines and single pixels are set directly on 32-bit images only.
+    // Lines and single pixels are set directly on full-colour images (32-bit or 24-bit).
     bool DrawsDirectly() const;
+    // Sets one pixel of such an image, inside it.
+    void Plot(int64_t x, int64_t y, Rgb colour);
     uchar* Bits();
     void EndDrawing() const;
+    void SyncColourTable();
+    bool LeavePalette();
     QPainter* ImagePainter();
     void PutPixel(int32_t x, int32_t y, Rgb colour);
     void FillDirect(const PixelRect& rect, Rgb colour);
@@ -187,6 +196,8 @@ private:
     // The painter open on image_, and image_'s bits while they are known to be unshared.
     mutable std::unique_ptr<QPainter> imagePainter_;
     mutable uchar* bits_ = nullptr;
+    // The colours of an indexed canvas; null for every other surface.
+    std::unique_ptr<ColourIndex> palette_;
     int32_t width_ = 0;
     int32_t height_ = 0;
     double devicePixelRatio_ = 1.0;

@@ -48,7 +48,8 @@ private:
     const ScoreSheet& sheet_;
 };
 
-int ExportImage(const ScoreOutputSource& source, int32_t layout, const std::string& path) {
+int ExportImage(const ScoreOutputSource& source, int32_t layout, const std::string& path,
+                QImage* written) {
     if (source.renderer == nullptr || source.song == nullptr) {
         ReportRenderError(scrd::kPanelsNotBuilt);
         return 0;
@@ -77,6 +78,7 @@ int ExportImage(const ScoreOutputSource& source, int32_t layout, const std::stri
     }
     const int saved = canvas.SaveCanvas(path);
     if (saved == 0) ReportRenderError(scrd::kImageNotWritten, path.c_str());
+    if (saved != 0 && written != nullptr) *written = canvas.CanvasSurface()->Image();
     canvas.ReleaseCanvas();
     return saved;
 }
@@ -173,12 +175,14 @@ std::unique_ptr<CTextPicture> MakeTitlePicture(const ScoreOutputSource& source, 
     return strip;
 }
 
-int ExportVerticalScoreImage(const ScoreOutputSource& source, const std::string& path) {
-    return ExportImage(source, kVerticalScore, path);
+int ExportVerticalScoreImage(const ScoreOutputSource& source, const std::string& path,
+                             QImage* written) {
+    return ExportImage(source, kVerticalScore, path, written);
 }
 
-int ExportHorizontalScoreImage(const ScoreOutputSource& source, const std::string& path) {
-    return ExportImage(source, kHorizontalScore, path);
+int ExportHorizontalScoreImage(const ScoreOutputSource& source, const std::string& path,
+                               QImage* written) {
+    return ExportImage(source, kHorizontalScore, path, written);
 }
 
 }  // namespace benirama

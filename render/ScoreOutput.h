@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <QImage>
+
 #include "picture/CTextPicture.h"
 #include "picture/COffScreenControl.h"
 #include "render/PageBuilder.h"
@@ -77,7 +79,10 @@ std::unique_ptr<CTextPicture> MakeTitlePicture(const ScoreOutputSource& source, 
 
 // Builds the image of the whole score and writes it as a 24-bit bitmap file at path.
 // Returns 1 when the file was written, 0 otherwise (with the diagnostic of what failed).
-int ExportVerticalScoreImage(const ScoreOutputSource& source, const std::string& path);
-int ExportHorizontalScoreImage(const ScoreOutputSource& source, const std::string& path);
+// written, when given, receives the pixels the file was written from (on success only).
+int ExportVerticalScoreImage(const ScoreOutputSource& source, const std::string& path,
+                             QImage* written = nullptr);
+int ExportHorizontalScoreImage(const ScoreOutputSource& source, const std::string& path,
+                               QImage* written = nullptr);
 
 }  // namespace benirama

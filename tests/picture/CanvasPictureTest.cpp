@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include <QImage>
@@ -106,6 +107,78 @@ TEST(CanvasPictureTest, FailedCreationIsReportedAndSavingFails) {
     EXPECT_FALSE(PathExists(folder.File("none.bmp")));
 }
 
+// A surface of w x h with a pattern of `colours` different colours (gradients and greys),
+// drawn so that runs of equal pixels and single pixels alternate.
+std::unique_ptr<Surface> Pattern(int32_t w, int32_t h, int32_t colours) {
+    auto surface = std::make_unique<Surface>(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t n = (x / 3 + y * 7) % colours;
+            const uint8_t v = static_cast<uint8_t>(n % 256);
+            surface->SetPixel(x, y, n % 2 == 0 ? Rgb{v, v, v} : Rgb{v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(n / 256 * 90)});
+        }
+    }
+    surface->FillRect(PixelRect{w / 4, h / 4, w / 2, h / 2}, Rgb{0, 120, 255});
+    return surface;
+}
+
+// The canvas keeps few colours as indexes and turns to 24-bit pixels at the 257th; either
+// way its file holds the bytes of the same picture composed on an ordinary 32-bit surface.
+// The canvases are large enough for the writer to go to the file in several pieces, and of
+// an odd width, so every row is padded.
+TEST(CanvasPictureTest, SavedFileIsThePictureWhateverItsColourCount) {
+    struct Case {
+        const char* name;
+        int32_t colours;
+    };
+    for (const Case c : {Case{"few colours", 40}, Case{"256 with the background", 255},
+                         Case{"more than 256", 700}}) {
+        SCOPED_TRACE(c.name);
+        const Rgb background{230, 200, 10};
+        const int32_t w = 601;
+        const int32_t h = 500;
+        CCanvasPicture canvas;
+        ASSERT_EQ(canvas.CreateCanvas(w, h, background), 1);
+        Surface expected(w, h);
+        expected.FillRect(PixelRect{0, 0, w, h}, background);
+        const auto tile = Pattern(250, 180, c.colours);
+        const PixelRect places[] = {{-40, -30, 0, 0}, {100, 90, 0, 0}, {480, 400, 0, 0}};
+        for (const PixelRect& at : places) {
+            canvas.AddCanvasTile(tile.get(), 180, 250, at.top, at.left);
+            expected.CopyFrom(*tile, PixelRect{0, 0, 250, 180}, at.left, at.top);
+        }
+        canvas.ComposeCanvas();
+        EXPECT_EQ(canvas.CanvasSurface()->PixelAt(0, h - 1), background);
+        EXPECT_EQ(canvas.CanvasSurface()->PixelAt(200, 150), expected.PixelAt(200, 150));
+
+        TempFolder folder;
+        ASSERT_EQ(canvas.SaveCanvas(folder.File("canvas.bmp")), 1);
+        std::string reference;
+        ASSERT_EQ(EncodeBitmapFile(expected.Image(), 0, reference), 1);
+        EXPECT_TRUE(TempFolder::Read(folder.File("canvas.bmp")) == reference);
+    }
+}
+
+// Drawing that needs a painter (ellipses, text) works on the canvas too, with the pixels of an
+// ordinary surface.
+TEST(CanvasPictureTest, PainterDrawingOnTheCanvasMatchesAnOrdinarySurface) {
+    CCanvasPicture canvas;
+    ASSERT_EQ(canvas.CreateCanvas(120, 60, kLightGrey), 1);
+    Surface expected(120, 60);
+    expected.FillRect(PixelRect{0, 0, 120, 60}, kLightGrey);
+    for (DrawingSurface* target :
+         {static_cast<DrawingSurface*>(const_cast<Surface*>(canvas.CanvasSurface())),
+          static_cast<DrawingSurface*>(&expected)}) {
+        target->Ellipse(PixelRect{5, 5, 25, 19}, Rgb{255, 0, 0});
+        target->SetBackgroundMode(BackgroundMode::kTransparent);
+        target->DrawText(PixelRect{30, 10, 110, 40}, test::Sjis("巾為"), kTextVCenter);
+        target->MoveTo(0, 50);
+        target->LineTo(119, 55);
+    }
+    EXPECT_TRUE(canvas.CanvasSurface()->Image().convertToFormat(QImage::Format_RGB32) ==
+                expected.Image());
+}
+
 TEST(BitmapFileTest, GoldenBytesOfATinyImageWithPaddedRows) {
     QImage image(3, 2, QImage::Format_RGB32);
     image.setPixel(0, 0, qRgb(0x11, 0x22, 0x33));
@@ -181,6 +254,39 @@ TEST(BitmapFileTest, PaletteFormatsCarryTheirColourTable) {
     EXPECT_EQ(EncodeBitmapFile(QImage(), 0, bytes), 0);
 }
 
+// The writer goes to the file in pieces straight from the image's rows; whatever the
+// image's format and the file's, the file holds the bytes the whole-file encoder makes.
+TEST(BitmapFileTest, WrittenFileEqualsTheEncodedBytesForEveryPixelFormat) {
+    const QImage picture = Pattern(333, 1100, 300)->Image();
+    const QImage fewColours = Pattern(333, 1100, 60)->Image();
+    struct Case {
+        const char* name;
+        QImage image;
+        int32_t palette;
+    };
+    const Case cases[] = {
+        {"32-bit", picture, 0},
+        {"24-bit", picture.convertToFormat(QImage::Format_BGR888), 0},
+        {"indexed", ToExactPalette(fewColours), 0},
+        {"indexed to 8 bits", ToExactPalette(fewColours), 256},
+        {"24-bit to 4 bits", picture.convertToFormat(QImage::Format_BGR888), 16},
+        {"32-bit to 1 bit", picture, 2},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.image.isNull());
+        std::string expected;
+        ASSERT_EQ(EncodeBitmapFile(c.palette == 0 ? picture : c.image, c.palette, expected), 1);
+        if (c.palette == 0 && c.image.format() == QImage::Format_Indexed8) {
+            ASSERT_EQ(EncodeBitmapFile(fewColours, 0, expected), 1);
+        }
+        const std::string path = folder.File("written.bmp");
+        ASSERT_EQ(WriteBitmapFile(c.image, path, c.palette), 1);
+        EXPECT_TRUE(TempFolder::Read(path) == expected);
+    }
+}
+
 TEST(BitmapFileTest, AFileThatCannotBeWrittenIsReportedAsFailure) {
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -223,6 +329,40 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImageLibraryTest,
                              // "a.JPG" -> "JPG": the extension is the case's name.
                              return std::string(info.param.first).substr(2);
                          });
+
+// A PNG is written from an exact 8-bit palette when the picture has at most 256 colours and
+// from full colour otherwise; either way it decodes to the pixels handed over.
+TEST(ImageLibraryTest, PngHoldsExactlyThePixelsHandedOver) {
+    struct Case {
+        const char* name;
+        int32_t colours;
+        bool palette;
+    };
+    for (const Case c : {Case{"greys and colours", 200, true}, Case{"too many", 600, false}}) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = Pattern(300, 200, c.colours)->Image();
+        const QImage indexed = ToExactPalette(picture);
+        EXPECT_EQ(indexed.isNull(), !c.palette);
+        if (c.palette) {
+            EXPECT_TRUE(indexed.convertToFormat(QImage::Format_RGB32) == picture);
+            EXPECT_EQ(ToExactPalette(indexed).constBits(), indexed.constBits());  // as it is
+        }
+        TempFolder folder;
+        const std::string path = folder.File("picture.png");
+        // The handed-over pixels are taken as they are, whatever the file says.
+        ASSERT_EQ(WriteBitmapFile(QImage(4, 4, QImage::Format_RGB32), path, 0), 1);
+        const int32_t handle =
+            OpenWrittenImage(path, picture.convertToFormat(QImage::Format_BGR888));
+        ASSERT_GT(handle, 0);
+        ASSERT_EQ(ConvertWrittenImage(path, handle, 100, 0), 1);
+        const QImage read(QString::fromStdString(path));
+        EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) == picture);
+        EXPECT_LT(GetFileSizeOf(path), 300 * 200 * 3 / 4);
+    }
+    DiagnosticCapture capture;
+    EXPECT_EQ(OpenWrittenImage("/nonexistent-folder/x.png", QImage(2, 2, QImage::Format_RGB32)), 0);
+    EXPECT_TRUE(capture.Contains("GNLL00000000"));
+}
 
 TEST(ImageLibraryTest, MissingFileGivesNoHandle) {
     DiagnosticCapture capture;
