@@ -186,38 +186,42 @@ FiringPlan MidiPlayer::PlanNotifyingFiring() {
         state_.currentTick += track->Event(state_.index)->delta;
         const int32_t x = Advance(*track->Event(state_.index), 0, 1);
         plan.last = state_.index;
-        if (x < 0) {
-            if (!state_.loop.load()) {
-                plan.next = FiringPlan::Next::kEnd;
-                return plan;
-            }
-            // The callbacks do not know a delay for the way back; one tick is the same
-            // pause the first firing gets.
-            state_.index = 0;
-            state_.currentTick = state_.startTick;
-            plan.next = FiringPlan::Next::kLoop;
-            plan.delayMs = state_.period;
-            return plan;
-        }
-        if (state_.endTick != -1 &&
-            static_cast<int64_t>(state_.currentTick) + x >= state_.endTick) {
-            plan.next = FiringPlan::Next::kEndTick;
-            return plan;
-        }
-        const int64_t m = TicksPerMinute(state_.sequence->Resolution(), state_.tempo, state_.speed);
-        if (m == 0) {
-            ReportPlayerError(mdpl::kTempo);
-            plan.next = FiringPlan::Next::kFail;
-            return plan;
-        }
-        const uint32_t d = DelayMs(x, m);
-        // Events whose delay truncates to 0 ms go out in this same firing.
-        if (d > 0 || state_.index >= track->Count()) {
-            plan.next = FiringPlan::Next::kArm;
-            plan.delayMs = d;
-            return plan;
-        }
+        if (DecideAfterStep(x, *track, plan)) return plan;
     }
+}
+
+bool MidiPlayer::DecideAfterStep(int32_t x, const MidiTrack& track, FiringPlan& plan) {
+    if (x < 0) {
+        if (!state_.loop.load()) {
+            plan.next = FiringPlan::Next::kEnd;
+            return true;
+        }
+        // The callbacks do not know a delay for the way back; one tick is the same pause the
+        // first firing gets.
+        state_.index = 0;
+        state_.currentTick = state_.startTick;
+        plan.next = FiringPlan::Next::kLoop;
+        plan.delayMs = state_.period;
+        return true;
+    }
+    if (state_.endTick != -1 && static_cast<int64_t>(state_.currentTick) + x >= state_.endTick) {
+        plan.next = FiringPlan::Next::kEndTick;
+        return true;
+    }
+    const int64_t m = TicksPerMinute(state_.sequence->Resolution(), state_.tempo, state_.speed);
+    if (m == 0) {
+        ReportPlayerError(mdpl::kTempo);
+        plan.next = FiringPlan::Next::kFail;
+        return true;
+    }
+    const uint32_t d = DelayMs(x, m);
+    // Events whose delay truncates to 0 ms go out in this same firing.
+    if (d > 0 || state_.index >= track.Count()) {
+        plan.next = FiringPlan::Next::kArm;
+        plan.delayMs = d;
+        return true;
+    }
+    return false;
 }
 
 void MidiPlayer::SendBatch(const FiringPlan& plan) {
@@ -253,34 +257,7 @@ FiringPlan MidiPlayer::RunPlainFiring() {
         state_.currentTick += track->Event(state_.index)->delta;
         const int32_t x = Advance(*track->Event(state_.index), 1, 1);
         plan.last = state_.index;
-        if (x < 0) {
-            if (!state_.loop.load()) {
-                plan.next = FiringPlan::Next::kEnd;
-                return plan;
-            }
-            state_.index = 0;
-            state_.currentTick = state_.startTick;
-            plan.next = FiringPlan::Next::kLoop;
-            plan.delayMs = state_.period;
-            return plan;
-        }
-        if (state_.endTick != -1 &&
-            static_cast<int64_t>(state_.currentTick) + x >= state_.endTick) {
-            plan.next = FiringPlan::Next::kEndTick;
-            return plan;
-        }
-        const int64_t m = TicksPerMinute(state_.sequence->Resolution(), state_.tempo, state_.speed);
-        if (m == 0) {
-            ReportPlayerError(mdpl::kTempo);
-            plan.next = FiringPlan::Next::kFail;
-            return plan;
-        }
-        const uint32_t d = DelayMs(x, m);
-        if (d > 0 || state_.index >= track->Count()) {
-            plan.next = FiringPlan::Next::kArm;
-            plan.delayMs = d;
-            return plan;
-        }
+        if (DecideAfterStep(x, *track, plan)) return plan;
     }
 }
 

@@ -16,6 +16,7 @@ namespace benirama {
 
 class MidiEvent;
 class MidiSequence;
+class MidiTrack;
 
 // Output of every playback: the embedded synthesizer.
 constexpr int kPlaybackDeviceId = kMidiMapperId;
@@ -91,6 +92,10 @@ public:
     static uint32_t DelayMs(int32_t ticks, int64_t ticksPerMinute);
 
 private:
+    // After the event at the old index was handled and x is the delta of the next one (or -1
+    // at the end): decides whether this firing ends and how. True when plan is complete.
+    // Timer thread.
+    bool DecideAfterStep(int32_t x, const MidiTrack& track, FiringPlan& plan);
     void OnNotifyingFiring(const TimerFiring& firing);
     void OnPlainFiring(const TimerFiring& firing);
     // Arms the chain's next timer delayMs after previousDue. 0 when the service refused.
