@@ -147,13 +147,16 @@ int ConvertWrittenImage(const std::string& path, int32_t image, int32_t quality,
     } else {
         return 1;
     }
-    // The encoders take red-green-blue rows as they are; the canvas's blue-green-red rows
-    // would be converted one by one.
-    QImage encoded = format[0] == 'P' ? ToExactPalette(pixels) : QImage();
-    if (encoded.isNull()) {
-        encoded = pixels.format() == QImage::Format_BGR888
-                      ? pixels.convertToFormat(QImage::Format_RGB888)
-                      : pixels;
+    QImage encoded;
+    if (format[0] == 'P') {
+        // Beyond 256 colours: red-green-blue rows, which the PNG encoder takes as they are
+        // (blue-green-red rows it would convert one by one).
+        encoded = ToExactPalette(pixels);
+        if (encoded.isNull()) encoded = pixels.convertToFormat(QImage::Format_RGB888);
+    } else {
+        // The JPEG encoder writes an image of grey table colours as a one-channel file; in
+        // 32 bits, as a loaded bitmap file is, it stays a colour file.
+        encoded = pixels.convertToFormat(QImage::Format_RGB32);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -150,6 +150,4 @@ void DrawLaidOutText(QPainter& painter, const LaidOutText& text, const QRect& bo
     text.layout->lineAt(0).draw(&painter, QPointF(r.x() + xOffset, r.y() + yOffset));
 }
 
-int32_t LaidOutTextCount() { return static_cast<int32_t>(TheCache().entries.size()); }
-
 }  // namespace benirama

@@ -8,7 +8,6 @@
 // UI thread only. The entries hold fonts, so they are dropped when the application object
 // goes (and a later one starts a fresh cache).
 
-#include <cstdint>
 #include <string_view>
 
 #include <QRectF>
@@ -40,8 +39,5 @@ QRect LaidOutTextBounds(const LaidOutText& text, const QRect& box, int flags);
 // Draws text into box as QPainter::drawText(box, flags, text) places it, with the pen and
 // clip the caller has set.
 void DrawLaidOutText(QPainter& painter, const LaidOutText& text, const QRect& box, int flags);
-
-// Number of cached texts.
-int32_t LaidOutTextCount();
 
 }  // namespace benirama

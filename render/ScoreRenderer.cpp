@@ -110,7 +110,8 @@ int ScoreRenderer::AddItem(int32_t panel, int32_t tick, int32_t note, std::strin
     item.beat = tick / beatWidth;
     item.length = length;
     const std::string_view text = SjisCutAtBoundary(lyric.substr(0, lyric.find('\0')), 8);
-    std::memcpy(item.lyric, text.data(), text.size());
+    // An item without a lyric may come with a view of no storage at all (null data).
+    if (!text.empty()) std::memcpy(item.lyric, text.data(), text.size());
     item.note2 = note2;
     if (note >= 0) {
         p.strings.StringOf(note, alt, item.string, item.push);

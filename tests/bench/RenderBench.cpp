@@ -1,13 +1,19 @@
 // Page refresh of the score: RefreshPage rebuilds and draws every visible panel after each
-// edit, so one refresh of the 32 vertical panels must stay well inside a frame.
+// edit, so one refresh of the 32 vertical panels must stay well inside a frame; and the
+// whole-score image that the batch command and the output command write.
 
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include "picture/ImageLibrary.h"
 #include "picture/Surface.h"
 #include "render/PageBuilder.h"
+#include "render/ScoreOutput.h"
 #include "score/CKotoSongData.h"
 #include "support/ShiftJis.h"
 
@@ -65,6 +71,40 @@ void BM_RefreshPage(benchmark::State& state) {
     state.counters["panels"] = PanelCountFor(layout);
 }
 BENCHMARK(BM_RefreshPage)->Arg(kVerticalScore)->Arg(kHorizontalScore)->Unit(benchmark::kMillisecond);
+
+// The whole-score image of a 256-measure song, in the process that has drawn before (fonts
+// loaded): building the canvas page by page and writing the 24-bit bitmap file, and that
+// image re-encoded as PNG from the pixels just written.
+void BM_ScoreImage(benchmark::State& state) {
+    EnsureApplication();
+    const int32_t layout = static_cast<int32_t>(state.range(0));
+    const bool png = state.range(1) == 1;
+    const auto song = BusySong(256);
+    const auto renderer = BuildPanels(layout, 0, 4, 0, {}, nullptr, nullptr);
+    int32_t topMeasure = 0;
+    ScoreOutputSource source;
+    source.renderer = renderer.get();
+    source.song = song.get();
+    source.topMeasure = &topMeasure;
+    const std::string path = std::string("/tmp/benirama-bench-") + std::to_string(::getpid()) +
+                             (png ? ".png" : ".bmp");
+    for (auto _ : state) {
+        QImage written;
+        const int saved = layout == kVerticalScore
+                              ? ExportVerticalScoreImage(source, path, &written)
+                              : ExportHorizontalScoreImage(source, path, &written);
+        if (saved == 0) state.SkipWithError("the image was not written");
+        if (png) ConvertWrittenImage(path, OpenWrittenImage(path, written), 100, 0);
+    }
+    ::unlink(path.c_str());
+    state.SetLabel(png ? "PNG" : "BMP");
+}
+BENCHMARK(BM_ScoreImage)
+    ->Args({kHorizontalScore, 0})
+    ->Args({kHorizontalScore, 1})
+    ->Args({kVerticalScore, 0})
+    ->Args({kVerticalScore, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The primitives a refresh is made of, one call each on a panel-sized surface: where the
 // time of a refresh goes.
