@@ -261,20 +261,26 @@ void Surface::LineTo(int32_t x, int32_t y) {
     }
     if (first > last) return;
     const int64_t minorLimit = xMajor ? height_ : width_;
-    if (minor == 0) {
-        // Along an axis: one row or column, all of it on one minor coordinate.
-        if (minorStart < 0 || minorStart >= minorLimit) return;
-        for (int64_t i = first; i <= last; ++i) {
-            const int64_t along = majorStart + majorSign * i;
-            Plot(xMajor ? along : minorStart, xMajor ? minorStart : along, kBlack);
+    if (minor == 0 && (minorStart < 0 || minorStart >= minorLimit)) return;
+    uchar* const bits = Bits();
+    const int64_t bytesPerLine = image_.bytesPerLine();
+    const bool wide = image_.format() == QImage::Format_RGB32;
+    auto plot = [&](int64_t px, int64_t py) {
+        uchar* const line = bits + py * bytesPerLine;
+        if (wide) {
+            reinterpret_cast<QRgb*>(line)[px] = qRgb(0, 0, 0);
+        } else {
+            std::memset(line + 3 * px, 0, 3);
         }
-        return;
-    }
+    };
     for (int64_t i = first; i <= last; ++i) {
         const int64_t along = majorStart + majorSign * i;
-        const int64_t across = minorStart + minorSign * CeilDiv(2 * i * minor - major, 2 * major);
+        // Along an axis every step keeps the minor coordinate of the start.
+        const int64_t across =
+            minor == 0 ? minorStart
+                       : minorStart + minorSign * CeilDiv(2 * i * minor - major, 2 * major);
         if (across < 0 || across >= minorLimit) continue;
-        Plot(xMajor ? along : across, xMajor ? across : along, kBlack);
+        plot(xMajor ? along : across, xMajor ? across : along);
     }
 }
 
@@ -301,11 +307,12 @@ void Surface::FillDirect(const PixelRect& rect, Rgb colour) {
     uchar* const bits = Bits();
     const qsizetype bytesPerLine = image_.bytesPerLine();
     const size_t count = static_cast<size_t>(inside.Width());
+    const bool wide = image_.format() == QImage::Format_RGB32;
     for (int32_t y = inside.top; y < inside.bottom; ++y) {
         uchar* const line = bits + y * bytesPerLine;
         if (palette_) {
             std::memset(line + inside.left, index, count);
-        } else if (image_.format() == QImage::Format_RGB32) {
+        } else if (wide) {
             std::fill_n(reinterpret_cast<QRgb*>(line) + inside.left, count,
                         qRgb(colour.red, colour.green, colour.blue));
         } else {
@@ -457,9 +464,17 @@ bool Surface::CopyDirect(const Surface& source, const PixelRect& inside, int64_t
                     if (!LeavePalette()) return true;
                     return CopyDirect(source, inside, x, y);
                 }
-                // Runs of one colour take one look-up.
+                // Runs of one colour take one look-up; they are measured four pixels at a
+                // time, as most of a score is blank paper.
+                const QRgb colour = in[i];
+                const uint64_t pair = static_cast<uint64_t>(colour) << 32 | colour;
                 size_t end = i + 1;
-                while (end < count && in[end] == in[i]) ++end;
+                for (uint64_t a = 0, b = 0; end + 4 <= count; end += 4) {
+                    std::memcpy(&a, in + end, sizeof a);
+                    std::memcpy(&b, in + end + 2, sizeof b);
+                    if (a != pair || b != pair) break;
+                }
+                while (end < count && in[end] == colour) ++end;
                 std::memset(out + i, index, end - i);
                 i = end;
             }
