@@ -47,7 +47,7 @@ fuzz: deps
 	@bash scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 bench: deps
-	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBENIRAMA_BENCH=ON -DBENIRAMA_TESTS=OFF >/dev/null
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBENIRAMA_BENCH=ON -DBENIRAMA_TESTS=OFF -DBENIRAMA_GUI=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@bash scripts/run-bench.sh build-bench
 
