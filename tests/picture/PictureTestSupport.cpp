@@ -7,34 +7,16 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include "tests/common/QtTestEnvironment.h"
+
 #include "support/ShiftJis.h"
 
 namespace benirama::test {
 
 namespace {
 
-// One QApplication for the whole program, on the offscreen platform so no display is
-// needed; created before the first test and kept to the end.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "picture_tests";
-        static char* argv[] = {name, nullptr};
-        application_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete application_;
-        application_ = nullptr;
-    }
-
-private:
-    QApplication* application_ = nullptr;
-};
-
 const ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QApplication>("picture_tests"));
 
 }  // namespace
 

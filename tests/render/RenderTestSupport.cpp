@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "tests/common/QtTestEnvironment.h"
+
 #include "render/PageBuilder.h"
 #include "support/ShiftJis.h"
 
@@ -10,26 +12,8 @@ namespace benirama::test {
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "render_tests";
-        static char* argv[] = {name, nullptr};
-        application_ = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete application_;
-        application_ = nullptr;
-    }
-
-private:
-    QGuiApplication* application_ = nullptr;
-};
-
 const ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new QtTestEnvironment<QGuiApplication>("render_tests"));
 
 }  // namespace
 
